@@ -1,0 +1,4 @@
+// The public header compiles on its own, first in its translation unit.
+#include <zelutils/ZelUtils.h>
+
+const char* displayText() { return ZelUtils::getZelRatStr(ZEL_RAT_WLAN); }

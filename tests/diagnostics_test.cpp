@@ -1,0 +1,80 @@
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zelutils/ZelUtils.h>
+
+namespace {
+
+constexpr char kSentinel = '#';
+constexpr size_t kBufferSize = 32;
+
+struct Case {
+  int32_t capacity;
+  const char* expected;  // nullptr: the buffer must stay untouched
+};
+
+// "value=-42!" is 10 characters.
+const Case kCases[] = {
+    {INT32_MIN, nullptr}, {-1, nullptr},     {0, nullptr},
+    {1, ""},              {2, "v"},          {10, "value=-42"},
+    {11, "value=-42!"},   {32, "value=-42!"},
+};
+
+TEST(Formatter, StoresAtMostCapacityMinusOneCharactersAndNul) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("capacity " + std::to_string(c.capacity));
+    char buffer[kBufferSize];
+    memset(buffer, kSentinel, sizeof buffer);
+    tzel_format_log_msg(buffer, c.capacity, "%s=%d!", "value", -42);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, kSentinel));
+      continue;
+    }
+    const size_t length = strlen(c.expected);
+    EXPECT_EQ(std::string(buffer, length), c.expected);
+    EXPECT_EQ(buffer[length], '\0');
+    // Nothing past the terminator is written.
+    for (size_t i = length + 1; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], kSentinel) << i;
+  }
+}
+
+TEST(Formatter, CopiesAFormatWithoutConversions) {
+  char buffer[512];
+  tzel_format_log_msg(buffer, sizeof buffer, "Invalid input passed NULL");
+  EXPECT_STREQ(buffer, "Invalid input passed NULL");
+}
+
+TEST(Formatter, NullDestinationIsIgnored) {
+  tzel_format_log_msg(nullptr, 512, "%d", 1);
+  tzel_format_log_msg(nullptr, -1, "%d", 1);
+}
+
+// A null format cannot be formatted; the destination is left empty.
+TEST(Formatter, NullFormatLeavesEmptyString) {
+  char buffer[8];
+  memset(buffer, kSentinel, sizeof buffer);
+  const char* format = nullptr;
+  tzel_format_log_msg(buffer, sizeof buffer, format);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
+// vsnprintf fails on a wide character the C locale cannot encode; the output
+// must then be an empty string, not the bytes formatted before the failure.
+TEST(Formatter, EncodingErrorLeavesEmptyString) {
+  const wint_t unencodable = 0x100;
+  char probe[32];
+  if (snprintf(probe, sizeof probe, "prefix %lc", unencodable) >= 0) {
+    GTEST_SKIP() << "this C library encodes U+0100 in the C locale";
+  }
+  char buffer[32];
+  memset(buffer, kSentinel, sizeof buffer);
+  tzel_format_log_msg(buffer, sizeof buffer, "prefix %lc", unencodable);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
+}  // namespace
