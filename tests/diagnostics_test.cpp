@@ -59,7 +59,7 @@ TEST(Formatter, NullFormatLeavesEmptyString) {
   char buffer[8];
   memset(buffer, kSentinel, sizeof buffer);
   const char* format = nullptr;
-  tzel_format_log_msg(buffer, sizeof buffer, format);
+  tzel_format_log_msg(buffer, sizeof buffer, format, 0);
   EXPECT_EQ(buffer[0], '\0');
 }
 
