@@ -26,6 +26,12 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
+// g++ pairs the library's inlined news with these deletes and misreads the
+// replacement as a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 // Replaces the global allocator for the whole process, the library included.
 void* operator new(std::size_t size) {
   void* p = allocate(size);
