@@ -5,10 +5,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <zelutils/ZelUtils.h>  // types only; nothing here links the library
 
 namespace {
 
-using MsgLookup = const char* (*)(int32_t);
+using MsgLookup = decltype(&ZelUtils::getZelMsgStr);
 
 TEST(Dlopen, EachLoadStartsUnfilledAndUnloadsCleanly) {
   for (int cycle = 0; cycle < 20; ++cycle) {
@@ -21,8 +22,8 @@ TEST(Dlopen, EachLoadStartsUnfilledAndUnloadsCleanly) {
     ASSERT_NE(isInitNeeded, nullptr);
     ASSERT_NE(getZelMsgStr, nullptr);
     EXPECT_TRUE(*isInitNeeded);
-    EXPECT_STREQ(getZelMsgStr(6), "ZEL_REQUEST_BRING_RAT_UP_MSG");
-    EXPECT_STREQ(getZelMsgStr(0), "");
+    EXPECT_STREQ(getZelMsgStr(ZEL_REQUEST_BRING_RAT_UP_MSG), "ZEL_REQUEST_BRING_RAT_UP_MSG");
+    EXPECT_STREQ(getZelMsgStr(static_cast<zel_msg_enum_type>(0)), "");
     EXPECT_FALSE(*isInitNeeded);
     ASSERT_EQ(dlclose(library), 0) << dlerror();
     EXPECT_EQ(dlopen(ZELUTILS_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)

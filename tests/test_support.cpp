@@ -88,6 +88,12 @@ std::string tableSizes() {
          std::to_string(ZelUtils::retType.size());
 }
 
+void FreshProcessTest::SetUp() {
+  ASSERT_TRUE(ZelUtils::isInitNeeded);
+  ASSERT_EQ(tableSizes(), "0,0,0,0,0,0");
+  expectedRows();  // read the transcription before forking
+}
+
 ChildResult runInChild(const std::function<int()>& body, unsigned timeoutSeconds) {
   ChildResult result;
   int fds[2];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace zelutils_test {
 
 // One row of the independent transcription in tests/data/display_texts.tsv.
@@ -41,6 +43,13 @@ struct ChildResult {
 // Runs body in a forked child (a process whose library state is the
 // parent's at the fork) and returns body's result as the exit status.
 ChildResult runInChild(const std::function<int()>& body, unsigned timeoutSeconds = 60);
+
+// Fixture for scenarios run in forked children: checks that the parent, and
+// so every child at its start, has not filled the tables.
+class FreshProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+};
 
 }  // namespace zelutils_test
 
