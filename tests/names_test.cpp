@@ -7,7 +7,7 @@
 #include <zelutils/ZelUtils.h>
 
 #include "diagnostic_capture.h"
-#include "test_support.h"
+#include "transcription.h"
 
 namespace {
 

@@ -8,17 +8,42 @@ root=$PWD
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
 
-all_suites=(native clang minimal)
+all_suites=(native clang minimal arm32 s390x asan tsan valgrind fuzz abi)
 suites=("$@")
 [[ ${#suites[@]} -gt 0 ]] || suites=("${all_suites[@]}")
 
 have() { command -v "$1" >/dev/null 2>&1; }
+
+# Whether clang++ can link a program with these -fsanitize= options.
+clang_links() {
+  have clang++ || return 1
+  local out program='int main() { return 0; }'
+  [[ $1 == fuzzer* ]] && program='extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }'
+  out=$(mktemp)
+  echo "$program" | clang++ -x c++ -fsanitize="$1" - -o "$out" >/dev/null 2>&1
+  local status=$?
+  rm -f "$out"
+  return $status
+}
+
+cross_missing() {
+  have "$1-g++" || echo "$1-g++ not found (Debian package g++-$1)"
+  have "$2" || echo "$2 not found (Debian package qemu-user)"
+  [[ -f /usr/src/googletest/CMakeLists.txt ]] || echo "GoogleTest sources not found (Debian package googletest)"
+}
 
 # Prints why the suite cannot run here, or nothing when it can.
 missing() {
   case $1 in
     native | minimal) have g++ || echo "g++ not found" ;;
     clang) have clang++ || echo "clang++ not found" ;;
+    arm32) cross_missing arm-linux-gnueabihf qemu-arm ;;
+    s390x) cross_missing s390x-linux-gnu qemu-s390x ;;
+    asan) clang_links address,undefined || echo "clang++ cannot link -fsanitize=address,undefined (Debian package libclang-rt-14-dev)" ;;
+    tsan) clang_links thread || echo "clang++ cannot link -fsanitize=thread (Debian package libclang-rt-14-dev)" ;;
+    fuzz) clang_links fuzzer,address,undefined || echo "clang++ cannot link -fsanitize=fuzzer (Debian package libclang-rt-14-dev)" ;;
+    valgrind) have valgrind || echo "valgrind not found" ;;
+    abi) have abidw && have abidiff || echo "abidw/abidiff not found (Debian package abigail-tools)" ;;
     *) echo "unknown suite" ;;
   esac
 }
@@ -27,8 +52,9 @@ missing() {
 run_suite() {
   case $1 in
     native) cmake --workflow --preset ci --fresh ;;
-    clang) cmake --workflow --preset clang --fresh ;;
-    minimal) cmake --workflow --preset minimal --fresh ;;
+    # valgrind and abi check the native build, so they reuse its tree.
+    valgrind | abi) cmake --workflow --preset "$1" ;;
+    *) cmake --workflow --preset "$1" --fresh ;;
   esac
 }
 
