@@ -149,11 +149,17 @@ void fillTables() {
 
 std::once_flag gFillOnce;
 
+__attribute__((noinline, cold)) void fillOnce() { std::call_once(gFillOnce, fillTables); }
+
 inline void ensureFilled() {
   // One acquire load on the hot path; call_once only until the fill is done.
-  if (__builtin_expect(__atomic_load_n(&ZelUtils::isInitNeeded, __ATOMIC_ACQUIRE), 0)) {
-    std::call_once(gFillOnce, fillTables);
-  }
+  if (__builtin_expect(__atomic_load_n(&ZelUtils::isInitNeeded, __ATOMIC_ACQUIRE), 0)) fillOnce();
+}
+
+// Out of line, so a hit neither reserves the diagnostic buffer nor carries its code.
+__attribute__((noinline, cold)) void reportMiss(const char* missFormat, int value) {
+  char diagnostic[zelutils::kDiagnosticCapacity];
+  tzel_format_log_msg(diagnostic, sizeof diagnostic, missFormat, value);
 }
 
 template <typename Enum>
@@ -162,8 +168,7 @@ const char* lookupName(const std::map<Enum, const char* const>& table, Enum valu
   ensureFilled();
   const auto row = table.find(value);
   if (row != table.end()) return row->second;
-  char diagnostic[zelutils::kDiagnosticCapacity];
-  tzel_format_log_msg(diagnostic, sizeof diagnostic, missFormat, static_cast<int>(value));
+  reportMiss(missFormat, static_cast<int>(value));
   return ZelUtils::EMPTY_STRING;
 }
 
