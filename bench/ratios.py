@@ -30,13 +30,13 @@ def main():
         return medians[name]["items_per_second"]
 
     rows = [
-        ("hit / bare map find", time("BM_LookupHit") / time("BM_BaselineMapFind"), "<=", 1.5),
-        ("miss / bare snprintf", time("BM_LookupMiss") / time("BM_BaselineSnprintf"), "<=", 1.3),
+        ("hit / bare map find", time("BM_Lookup/hit") / time("BM_BaselineMapFind"), "<=", 1.5),
+        ("miss / bare snprintf", time("BM_Lookup/miss") / time("BM_BaselineSnprintf"), "<=", 1.3),
         ("4-thread / 1-thread hit throughput",
-         rate("BM_LookupHit/real_time/threads:4") / rate("BM_LookupHit/real_time/threads:1"),
+         rate("BM_Lookup/hit/real_time/threads:4") / rate("BM_Lookup/hit/real_time/threads:1"),
          ">=", 3.0),
         ("hit / bounds-checked array index",
-         time("BM_LookupHit") / time("BM_BaselineArrayIndex"), None, None),
+         time("BM_Lookup/hit") / time("BM_BaselineArrayIndex"), None, None),
         ("formatter / bare snprintf", time("BM_Formatter") / time("BM_BaselineSnprintf"), None, None),
     ]
     missed = 0

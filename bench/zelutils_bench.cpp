@@ -77,47 +77,33 @@ void BM_BaselineSnprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineSnprintf);
 
-void BM_LookupHit(benchmark::State& state) {
+// Keys firstKey .. firstKey + 27: command values 1 to 28 hit, 29 and up miss.
+void BM_Lookup(benchmark::State& state, int32_t firstKey) {
   ZelUtils::init();
   int32_t key = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(key % kHitKeys + 1)));
+    benchmark::DoNotOptimize(
+        ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(key % kHitKeys + firstKey)));
     ++key;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LookupHit);
-BENCHMARK(BM_LookupHit)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Lookup, hit, 1);
+BENCHMARK_CAPTURE(BM_Lookup, hit, 1)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Lookup, miss, kHitKeys + 1);
 
-void BM_LookupMiss(benchmark::State& state) {
-  ZelUtils::init();
-  int32_t key = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(key % kHitKeys + 29)));
-    ++key;
-  }
-}
-BENCHMARK(BM_LookupMiss);
-
-void BM_GetUint32Odd(benchmark::State& state) {
+// Both readers at an odd address, from a buffer the compiler cannot see through.
+template <typename Reader>
+void BM_ReadAtOddAddress(benchmark::State& state, Reader read) {
   alignas(8) uint8_t buffer[16] = {0, 0x11, 0x22, 0x33, 0x44};
   const uint8_t* odd = buffer + 1;
   for (auto _ : state) {
     benchmark::DoNotOptimize(odd);
-    benchmark::DoNotOptimize(ZelUtils::getUint32(odd));
+    benchmark::DoNotOptimize(read(odd));
   }
 }
-BENCHMARK(BM_GetUint32Odd);
-
-void BM_GetUint16Odd(benchmark::State& state) {
-  alignas(8) uint8_t buffer[16] = {0, 0x11, 0x22};
-  const uint8_t* odd = buffer + 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(odd);
-    benchmark::DoNotOptimize(ZelUtils::getUint16(odd));
-  }
-}
-BENCHMARK(BM_GetUint16Odd);
+BENCHMARK_CAPTURE(BM_ReadAtOddAddress, getUint32, &ZelUtils::getUint32);
+BENCHMARK_CAPTURE(BM_ReadAtOddAddress, getUint16, &ZelUtils::getUint16);
 
 void BM_Formatter(benchmark::State& state) {
   char buffer[512];

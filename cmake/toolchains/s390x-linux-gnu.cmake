@@ -1,18 +1,5 @@
-# Cross build for s390x-linux-gnu with Debian's cross compiler; tests run
-# through qemu-user (64-bit big-endian s390x).
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit big-endian s390x: proves the readers do not depend on host byte order.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-
 set(ZELUTILS_TARGET_TRIPLE s390x-linux-gnu)
-set(CMAKE_C_COMPILER ${ZELUTILS_TARGET_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${ZELUTILS_TARGET_TRIPLE}-g++)
-
-# Debian installs the target's libraries under /usr/<triple>.
-set(ZELUTILS_TARGET_ROOT /usr/${ZELUTILS_TARGET_TRIPLE} CACHE PATH "Target libraries for the emulator")
-set(CMAKE_FIND_ROOT_PATH ${ZELUTILS_TARGET_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L ${ZELUTILS_TARGET_ROOT})
+set(ZELUTILS_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
