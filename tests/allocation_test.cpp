@@ -14,7 +14,7 @@
 namespace {
 
 std::atomic<long> gNewCalls{0};
-std::atomic<long> gFailAtCall{0};  // 0: never fail; n: the n-th call from now throws
+std::atomic<long> gFailAtCall{0};  // 0: never fail; n: call n (counted in gNewCalls) and later ones fail
 
 void* allocate(std::size_t size) {
   const long call = gNewCalls.fetch_add(1, std::memory_order_relaxed) + 1;
