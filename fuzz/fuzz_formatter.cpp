@@ -18,6 +18,7 @@ constexpr unsigned char kUntouched = 0xA5;
 
 template <typename... Args>
 void checkFormat(int32_t capacity, const char* format, Args... args) {
+  tzel_format_log_msg(nullptr, capacity, format, args...);  // never written through
   const int length = snprintf(nullptr, 0, format, args...);
   FUZZ_CHECK(length >= 0);
   std::vector<char> reference(static_cast<size_t>(length) + 1);
@@ -28,7 +29,6 @@ void checkFormat(int32_t capacity, const char* format, Args... args) {
     memset(guard, kUntouched, sizeof guard);
     tzel_format_log_msg(reinterpret_cast<char*>(guard), capacity, format, args...);
     for (unsigned char byte : guard) FUZZ_CHECK(byte == kUntouched);
-    tzel_format_log_msg(nullptr, capacity, format, args...);
     return;
   }
   std::unique_ptr<char[]> dest(new char[static_cast<size_t>(capacity)]);
