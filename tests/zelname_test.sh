@@ -31,18 +31,19 @@ check() {
 
 nl=$'\n'
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '^$' -- msg 6
-check "hex value"         0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '^$' -- msg 0x13
+check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '^$' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '^$' -- subtype 0X14
+check "lower-case hex"          0 "subtype_hspap" '^$' -- subtype 0x0f
 check "negative value"          0 "ZEL_RET_PARSER_NO_MATCH" '^$' -- ret -10
 check "negative hex"            0 "ZEL_RET_ERR_READING_FILE_STAT" '^$' -- ret -0xB
 check "text to number"          0 "-11${nl}1" '^$' -- ret ZEL_RET_ERR_READING_FILE_STAT ZEL_RET_OK
-check "text with a space"       0 "5" '^$' -- state "unknown or invalid"
+check "text with a space"       0 "5${nl}unknown or invalid" '^$' -- state "unknown or invalid" 5
 check "mixed values"            0 "rat_wlan${nl}3" '^$' -- rat 1 rat_none
 check "value without text"      1 "subtype_wlan_b" 'subtype.*16' -- subtype 16 20
 check "unknown text"            1 "1" 'cmd.*ZEL_RET_OK' -- cmd ZEL_RET_OK ZEL_REQUEST_INIT_CMD
 check "above int32"             1 "" 'cmd.*2147483648' -- cmd 2147483648
 check "below int32"             1 "" 'ret.*-2147483649' -- ret -2147483649
-check "int32 extremes"          1 "" 'cmd.*-2147483648' -- cmd -2147483648
+check "int32 extremes"          1 "" 'cmd.*-2147483648' -- cmd -2147483648 2147483647
 check "huge hex"                1 "" 'cmd.*0x1FFFFFFFFFFFFFFFF' -- cmd 0x1FFFFFFFFFFFFFFFF
 check "bare 0x is a text"       1 "" 'no value' -- cmd 0x
 check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" '29' -- cmd 1 29 28
