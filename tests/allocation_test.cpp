@@ -1,5 +1,6 @@
 // Allocation counts and allocation failure during the fill, with the global
 // allocator replaced. Each scenario runs in a forked child of an unfilled parent.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>

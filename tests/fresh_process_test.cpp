@@ -1,5 +1,7 @@
 // Scenarios that need a process whose tables are still unfilled. The parent
 // never looks anything up; each scenario runs in a forked child.
+#include <stdio.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
