@@ -1,7 +1,15 @@
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+
+#if defined(ZELUTILS_LOG_SINK_ANDROID)
+#include <android/log.h>
+#endif
 
 #include <zelutils/ZelUtils.h>
+
+#include "diagnostic.h"
 
 extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* format, ...) {
   // The capacity test is signed on purpose: a negative capacity is a no-op,
@@ -18,3 +26,31 @@ extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* fo
   // On an encoding error vsnprintf may leave partial, unterminated output.
   if (written < 0) dest[0] = '\0';
 }
+
+#if defined(ZELUTILS_LOG_SINK_STDERR)
+
+void zelutils::emitDiagnostic(const char* text) {
+  static constexpr char kPrefix[] = "zelutils: ";
+  char line[sizeof kPrefix - 1 + kDiagnosticCapacity];
+  const size_t prefixLength = sizeof kPrefix - 1;
+  // A diagnostic holds at most capacity - 1 characters; strnlen keeps to that
+  // even if the buffer was not terminated.
+  const size_t textLength = strnlen(text, kDiagnosticCapacity - 1);
+  memcpy(line, kPrefix, prefixLength);
+  memcpy(line + prefixLength, text, textLength);
+  line[prefixLength + textLength] = '\n';
+  const int savedErrno = errno;
+  // One call per line: stdio's stream lock keeps lines from several threads whole.
+  fwrite(line, 1, prefixLength + textLength + 1, stderr);
+  errno = savedErrno;
+}
+
+#elif defined(ZELUTILS_LOG_SINK_ANDROID)
+
+void zelutils::emitDiagnostic(const char* text) {
+  const int savedErrno = errno;
+  __android_log_write(ANDROID_LOG_WARN, "ZelUtils", text);
+  errno = savedErrno;
+}
+
+#endif

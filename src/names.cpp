@@ -159,7 +159,9 @@ inline void ensureFilled() {
 // Out of line, so a hit neither reserves the diagnostic buffer nor carries its code.
 __attribute__((noinline, cold)) void reportMiss(const char* missFormat, int value) {
   char diagnostic[zelutils::kDiagnosticCapacity];
+  diagnostic[0] = '\0';
   tzel_format_log_msg(diagnostic, sizeof diagnostic, missFormat, value);
+  zelutils::emitDiagnostic(diagnostic);
 }
 
 template <typename Enum>

@@ -6,7 +6,9 @@ namespace {
 
 void reportNullInput() {
   char diagnostic[zelutils::kDiagnosticCapacity];
+  diagnostic[0] = '\0';
   tzel_format_log_msg(diagnostic, sizeof diagnostic, "Invalid input passed NULL");
+  zelutils::emitDiagnostic(diagnostic);
 }
 
 }  // namespace
