@@ -8,7 +8,7 @@ root=$PWD
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
 
-all_suites=(native clang minimal arm32 s390x asan tsan valgrind fuzz abi)
+all_suites=(native clang minimal sink-stderr sink-android android-bp arm32 s390x asan tsan valgrind fuzz abi)
 suites=("$@")
 [[ ${#suites[@]} -gt 0 ]] || suites=("${all_suites[@]}")
 
@@ -35,7 +35,13 @@ cross_missing() {
 # Prints why the suite cannot run here, or nothing when it can.
 missing() {
   case $1 in
-    native | minimal) have g++ || echo "g++ not found" ;;
+    native | minimal | sink-stderr) have g++ || echo "g++ not found" ;;
+    sink-android) [[ -f /usr/include/android/android/log.h ]] || echo "liblog not found (Debian package android-liblog-dev)" ;;
+    android-bp)
+      have bpfmt || echo "bpfmt not found (Debian package blueprint-tools)"
+      have mini-soong || echo "mini-soong not found (Debian package mini-soong)"
+      have dpkg-architecture || echo "dpkg-architecture not found (Debian package dpkg-dev)"
+      ;;
     clang) have clang++ || echo "clang++ not found" ;;
     arm32) cross_missing arm-linux-gnueabihf qemu-arm ;;
     s390x) cross_missing s390x-linux-gnu qemu-s390x ;;
@@ -54,6 +60,7 @@ run_suite() {
     native) cmake --workflow --preset ci --fresh ;;
     # valgrind and abi check the native build, so they reuse its tree.
     valgrind | abi) cmake --workflow --preset "$1" ;;
+    android-bp) tests/android_bp_test.sh ;;
     *) cmake --workflow --preset "$1" --fresh ;;
   esac
 }

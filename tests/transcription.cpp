@@ -1,7 +1,9 @@
 #include "transcription.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -15,10 +17,29 @@ const std::vector<std::string>& kindNames() {
   return names;
 }
 
+namespace {
+
+std::string transcriptionPath() {
+#ifdef ZELUTILS_TEST_DATA_DIR
+  return ZELUTILS_TEST_DATA_DIR "/display_texts.tsv";
+#else
+  // Platform test runs install the data file beside the test binary.
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  const std::string self = length > 0 ? std::string(exe, static_cast<size_t>(length)) : "";
+  const size_t slash = self.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
+  return dir + "/tests/data/display_texts.tsv";
+#endif
+}
+
+}  // namespace
+
 const std::vector<TextRow>& expectedRows() {
   static const std::vector<TextRow> rows = [] {
     std::vector<TextRow> parsed;
-    std::ifstream in(ZELUTILS_TEST_DATA_DIR "/display_texts.tsv");
+    const std::string path = transcriptionPath();
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream fields(line);
@@ -33,7 +54,7 @@ const std::vector<TextRow>& expectedRows() {
       parsed.push_back(row);
     }
     if (parsed.size() != 92) {
-      fprintf(stderr, "transcription has %zu rows, expected 92\n", parsed.size());
+      fprintf(stderr, "%s has %zu rows, expected 92\n", path.c_str(), parsed.size());
       abort();
     }
     return parsed;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Android.bp: bpfmt's canonical formatting, then the library built from it by
+# Debian's mini-soong and linked by the consumer program.
+# Usage: tests/android_bp_test.sh [WORK_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+work=${1:-$root/build/android-bp}
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+echo "-- bpfmt -d Android.bp"
+diff=$(bpfmt -d Android.bp)
+[[ -z $diff ]] || { echo "$diff"; fail "Android.bp is not in bpfmt's format"; }
+
+# mini-soong reads the recipe in the current directory and builds there, so it
+# gets a copy of what the library module uses.
+rm -rf "$work"
+mkdir -p "$work"
+cp -r Android.bp include src cmake "$work/"
+cd "$work"
+version=$(grep -Eo 'project\(ZelUtils VERSION [0-9.]+' "$root/CMakeLists.txt" | grep -Eo '[0-9.]+$')
+
+echo "-- mini-soong Android.bp Makefile && make libzelutils.so"
+mini-soong Android.bp Makefile 2>mini-soong.log || { cat mini-soong.log; fail "mini-soong"; }
+make libzelutils.so "libzelutils_soversion=$version" >make.log 2>&1 || { cat make.log; fail "make"; }
+cat make.log
+# The generated makefile drops -Werror, so warnings are caught here.
+if grep -q 'warning:' make.log; then fail "the build warned"; fi
+objdump -p "libzelutils.so.$version" | grep -Eq "SONAME +libzelutils\.so\.${version%%.*}\$" || fail "SONAME"
+
+echo "-- consumer linked against the mini-soong library"
+c++ -std=c++11 -Wall -Wextra -Werror -Iinclude "$root/tests/consumer/consumer.cpp" -L. -lzelutils -o consumer
+LD_LIBRARY_PATH=$PWD ./consumer || fail "the consumer"
+echo "Android.bp ok"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix, checks what was installed, then builds
+# and runs the consumer, copied out of the source tree, twice: through
+# find_package(ZelUtils) and through pkg-config.
+# Usage: package_test.sh BUILD_DIR CONSUMER_DIR WORK LIBDIR CXX [CXX_FLAGS]
+set -euo pipefail
+build=$1 consumer=$2 work=$3 libdir=$4 cxx=$5 cxx_flags=${6:-}
+prefix=$work/prefix
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+echo "-- install into $prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+for file in include/zelutils/ZelUtils.h bin/zelname "$libdir/libzelutils.so.1.0.0" \
+  "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
+  "$libdir/pkgconfig/zelutils.pc"; do
+  [[ -f $prefix/$file ]] || fail "$file was not installed"
+done
+[[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || fail "libzelutils.so does not link to the SONAME"
+[[ $(readlink "$prefix/$libdir/libzelutils.so.1") == libzelutils.so.1.0.0 ]] || fail "libzelutils.so.1 does not link to the library"
+objdump -p "$prefix/$libdir/libzelutils.so.1.0.0" | grep -Eq 'SONAME +libzelutils\.so\.1$' || fail "installed SONAME"
+[[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || fail "the installed zelname does not run"
+
+cp -r "$consumer" "$work/src"
+configure() {
+  cmake -S "$work/src" -B "$work/$1" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_PREFIX_PATH=$prefix" "${@:2}"
+}
+
+echo "-- find_package(ZelUtils 1.0 CONFIG REQUIRED)"
+configure cmake-build >"$work/cmake-build.log" 2>&1 || { cat "$work/cmake-build.log"; fail "configure"; }
+cmake --build "$work/cmake-build" >>"$work/cmake-build.log" 2>&1 || { cat "$work/cmake-build.log"; fail "build"; }
+"$work/cmake-build/consumer" || fail "the find_package consumer"
+
+echo "-- find_package(ZelUtils 2.0) must refuse 1.0.0"
+if configure cmake-v2 -DZELUTILS_WANTED_VERSION=2.0 >"$work/cmake-v2.log" 2>&1; then
+  fail "a 2.0 request accepted version 1.0.0"
+fi
+grep -q 'version: 1\.0\.0' "$work/cmake-v2.log" || { cat "$work/cmake-v2.log"; fail "the refusal does not name the version"; }
+
+echo "-- pkg-config --cflags --libs zelutils"
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+flags=$(pkg-config --cflags --libs zelutils) || fail "pkg-config does not find zelutils"
+[[ $(pkg-config --modversion zelutils) == 1.0.0 ]] || fail "pkg-config version"
+# shellcheck disable=SC2086  # the flags are words for the compiler
+"$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/pkg-config-consumer"
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir zelutils) "$work/pkg-config-consumer" || fail "the pkg-config consumer"
+echo "package ok"
