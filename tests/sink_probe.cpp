@@ -1,8 +1,13 @@
 // Makes exactly one lookup miss and one null read, between a hit and a valid
 // read that must stay silent; sink_test.cmake checks what reached the sink.
+// With --threads, 8 threads make 50 misses each at once instead.
 // Prints nothing itself; the exit status is a bit mask of what went wrong.
 #include <errno.h>
 #include <stddef.h>
+#include <string.h>
+
+#include <thread>
+#include <vector>
 
 #include <zelutils/ZelUtils.h>
 
@@ -45,7 +50,27 @@ void* realloc(void* old, size_t size) noexcept {
 }
 #endif
 
-int main() {
+int concurrentMisses() {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int& threadWrong : wrong) {
+    threads.emplace_back([&threadWrong] {
+      for (int i = 0; i < 50; ++i) {
+        if (ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(-1)) != ZelUtils::EMPTY_STRING) {
+          threadWrong = 64;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int threadWrong : wrong) {
+    if (threadWrong != 0) return threadWrong;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--threads") == 0) return concurrentMisses();
   int wrong = 0;
   const uint8_t field[] = {0x34, 0x12};
   if (ZelUtils::getUint16(field) != 0x1234) wrong |= 1;
