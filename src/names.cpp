@@ -149,7 +149,12 @@ void fillTables() {
 
 std::once_flag gFillOnce;
 
-__attribute__((noinline, cold)) void fillOnce() { std::call_once(gFillOnce, fillTables); }
+// The lambda keeps call_once's instantiation local to this file: with a plain
+// function reference libstdc++ emits a weak, exported helper, which only the
+// version script would hide.
+__attribute__((noinline, cold)) void fillOnce() {
+  std::call_once(gFillOnce, [] { fillTables(); });
+}
 
 inline void ensureFilled() {
   // One acquire load on the hot path; call_once only until the fill is done.
