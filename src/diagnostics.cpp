@@ -31,8 +31,8 @@ extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* fo
 
 void zelutils::emitDiagnostic(const char* text) {
   static constexpr char kPrefix[] = "zelutils: ";
-  char line[sizeof kPrefix - 1 + kDiagnosticCapacity];
-  const size_t prefixLength = sizeof kPrefix - 1;
+  constexpr size_t prefixLength = sizeof kPrefix - 1;
+  char line[prefixLength + kDiagnosticCapacity];
   // A diagnostic holds at most capacity - 1 characters; strnlen keeps to that
   // even if the buffer was not terminated.
   const size_t textLength = strnlen(text, kDiagnosticCapacity - 1);
