@@ -1,8 +1,9 @@
 # abidiff's status is a bit set: 1 error, 2 usage error, 4 ABI change,
-# 8 incompatible ABI change. Errors and incompatible changes fail; a
-# compatible change (an addition) is shown and passes.
+# 8 incompatible ABI change. The ABI is frozen, so any status but 0 fails:
+# even a change abidiff deems compatible (a symbol added, a variable grown
+# from bool to int) needs the baseline refreshed on purpose.
 execute_process(
-  COMMAND ${ABIDIFF} --no-added-syms --headers-dir2 ${HEADERS} ${BASELINE} ${LIBRARY}
+  COMMAND ${ABIDIFF} --headers-dir2 ${HEADERS} ${BASELINE} ${LIBRARY}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE report
   ERROR_VARIABLE report)
@@ -10,11 +11,8 @@ message("${report}")
 if(NOT status MATCHES "^[0-9]+$")
   message(FATAL_ERROR "abidiff did not run: ${status}")
 endif()
-math(EXPR failing "${status} & 11")
-if(failing)
-  message(FATAL_ERROR "abidiff status ${status}: the library's ABI is incompatible with ${BASELINE}")
-elseif(status)
-  message(WARNING "abidiff status ${status}: compatible ABI change; refresh the baseline if intended")
-else()
-  message(STATUS "ABI matches the baseline")
+if(status)
+  message(FATAL_ERROR "abidiff status ${status}: the library's ABI differs from ${BASELINE}; "
+                      "refresh the baseline in the same commit only if the change is intended")
 endif()
+message(STATUS "ABI matches the baseline")

@@ -2,7 +2,6 @@
 #include <stdlib.h>
 
 #include <mutex>
-#include <new>
 
 #include <zelutils/ZelUtils.h>
 
@@ -139,7 +138,11 @@ void fillTables() {
     insertRows(ZelUtils::ratType, kRatTypeRows);
     insertRows(ZelUtils::ratSubtype, kRatSubtypeRows);
     insertRows(ZelUtils::retType, kRetTypeRows);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Only a failed node allocation can throw here. catch (...) rather than
+    // std::bad_alloc: built without RTTI, the library holds its own local copy
+    // of bad_alloc's type_info, which libc++abi (matching by address) would
+    // never match to the one operator new throws.
     puts("out of memory\n");
     exit(1);
   }

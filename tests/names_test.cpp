@@ -29,6 +29,20 @@ static_assert(isSigned32<zel_rat_type>(), "zel_rat_type must be int32_t");
 static_assert(isSigned32<zel_rat_subtype>(), "zel_rat_subtype must be int32_t");
 static_assert(isSigned32<ZelRetType>(), "ZelRetType must be int32_t");
 
+// The exported data members' exact types are ABI: a bool grown to int, or a
+// mapped type losing its const, fails here before any ABI tool runs.
+template <typename Enum>
+using Table = std::map<Enum, const char* const>;
+static_assert(std::is_same<decltype(ZelUtils::cmd), Table<zel_cmd_enum_type>>::value, "cmd");
+static_assert(std::is_same<decltype(ZelUtils::msg), Table<zel_msg_enum_type>>::value, "msg");
+static_assert(std::is_same<decltype(ZelUtils::netState), Table<zel_network_state_enum_type>>::value,
+              "netState");
+static_assert(std::is_same<decltype(ZelUtils::ratType), Table<zel_rat_type>>::value, "ratType");
+static_assert(std::is_same<decltype(ZelUtils::ratSubtype), Table<zel_rat_subtype>>::value, "ratSubtype");
+static_assert(std::is_same<decltype(ZelUtils::retType), Table<ZelRetType>>::value, "retType");
+static_assert(std::is_same<decltype(ZelUtils::isInitNeeded), bool>::value, "isInitNeeded");
+static_assert(std::is_same<decltype(ZelUtils::EMPTY_STRING), const char* const>::value, "EMPTY_STRING");
+
 // Each lookup takes only its own enumeration: not a plain integer, not another kind.
 static_assert(std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_cmd_enum_type>);
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_msg_enum_type>);

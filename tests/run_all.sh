@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Runs every test suite this machine can run and names each one it could not.
-# Usage: tests/run_all.sh [SUITE...]   (default: all suites)
-# With CI=true a skipped suite fails the run: CI installs everything first.
+# Runs every test suite this machine can run and names each one it could not,
+# with the package that would make it run. The suites, in order, and what each
+# needs come from tests/suites.tsv.
+# Usage: tests/run_all.sh [SUITE...]
+#   With no SUITE: the suites in ZELUTILS_SUITES (space-separated) if set, else all.
+#   With CI=true a skipped suite fails the run: CI installs everything first.
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
+table=tests/suites.tsv
 log_dir=$root/build/logs
 mkdir -p "$log_dir"
 
-all_suites=(native clang minimal sink-stderr sink-android android-bp arm32 s390x asan tsan valgrind fuzz abi)
+mapfile -t all_suites < <(awk -F'\t' '!/^#/ && NF >= 3 && $1 != "build" && $1 != "bench" && !seen[$1]++ { print $1 }' "$table")
 suites=("$@")
-[[ ${#suites[@]} -gt 0 ]] || suites=("${all_suites[@]}")
+if [[ ${#suites[@]} == 0 ]]; then
+  read -r -a suites <<<"${ZELUTILS_SUITES:-}"
+  [[ ${#suites[@]} -gt 0 ]] || suites=("${all_suites[@]}")
+fi
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
@@ -26,32 +33,48 @@ clang_links() {
   return $status
 }
 
-cross_missing() {
-  have "$1-g++" || echo "$1-g++ not found (Debian package g++-$1)"
-  have "$2" || echo "$2 not found (Debian package qemu-user)"
-  [[ -f /usr/src/googletest/CMakeLists.txt ]] || echo "GoogleTest sources not found (Debian package googletest)"
+# Whether one check of the table holds here.
+holds() {
+  case $1 in
+    cmd:*) have "${1#cmd:}" ;;
+    file:*) compgen -G "${1#file:}" >/dev/null ;;
+    links:*) clang_links "${1#links:}" ;;
+    root) [[ $(id -u) == 0 ]] ;;
+    *) return 1 ;;
+  esac
 }
 
-# Prints why the suite cannot run here, or nothing when it can.
-missing() {
+# describe CHECK PACKAGE: what is missing, in words.
+describe() {
+  local what
   case $1 in
-    native | minimal | sink-stderr) have g++ || echo "g++ not found" ;;
-    sink-android) [[ -f /usr/include/android/android/log.h ]] || echo "liblog not found (Debian package android-liblog-dev)" ;;
-    android-bp)
-      have bpfmt || echo "bpfmt not found (Debian package blueprint-tools)"
-      have mini-soong || echo "mini-soong not found (Debian package mini-soong)"
-      have dpkg-architecture || echo "dpkg-architecture not found (Debian package dpkg-dev)"
-      ;;
-    clang) have clang++ || echo "clang++ not found" ;;
-    arm32) cross_missing arm-linux-gnueabihf qemu-arm ;;
-    s390x) cross_missing s390x-linux-gnu qemu-s390x ;;
-    asan) clang_links address,undefined || echo "clang++ cannot link -fsanitize=address,undefined (Debian package libclang-rt-14-dev)" ;;
-    tsan) clang_links thread || echo "clang++ cannot link -fsanitize=thread (Debian package libclang-rt-14-dev)" ;;
-    fuzz) clang_links fuzzer,address,undefined || echo "clang++ cannot link -fsanitize=fuzzer (Debian package libclang-rt-14-dev)" ;;
-    valgrind) have valgrind || echo "valgrind not found" ;;
-    abi) have abidw && have abidiff || echo "abidw/abidiff not found (Debian package abigail-tools)" ;;
-    *) echo "unknown suite" ;;
+    cmd:*) what="${1#cmd:} not found" ;;
+    file:*) what="${1#file:} not found" ;;
+    links:*) what="clang++ cannot link -fsanitize=${1#links:}" ;;
+    root) echo "needs root"; return ;;
   esac
+  echo "$what (Debian package $2)"
+}
+
+# Prints why the suite cannot run here (one line), or nothing when it can; a
+# missing optional tool goes to the file named by $lost instead.
+missing() {
+  local suite=$1 name check package note reasons=()
+  : >"$lost"
+  grep -q "^$suite	" "$table" || { echo "unknown suite (see $table)"; return; }
+  while IFS=$'\t' read -r name check package note; do
+    [[ $name == build || $name == "$suite" ]] || continue
+    holds "$check" && continue
+    if [[ -n $note ]]; then
+      echo "without $note: $(describe "$check" "$package")" >>"$lost"
+    else
+      reasons+=("$(describe "$check" "$package")")
+    fi
+  done < <(grep -v '^#' "$table")
+  if [[ ${#reasons[@]} -gt 0 ]]; then
+    local IFS=';'
+    echo "${reasons[*]}" | sed 's/;/; /g'
+  fi
 }
 
 # Runs the suite; its output goes to the suite's log.
@@ -61,6 +84,11 @@ run_suite() {
     # valgrind and abi check the native build, so they reuse its tree.
     valgrind | abi) cmake --workflow --preset "$1" ;;
     android-bp) tests/android_bp_test.sh ;;
+    arm32-libcxx)
+      cmake/unpack-armhf-libcxx.sh build/armhf-libcxx &&
+        cmake --workflow --preset "$1" --fresh
+      ;;
+    fresh-machine) tests/fresh_machine_test.sh ;;
     *) cmake --workflow --preset "$1" --fresh ;;
   esac
 }
@@ -70,7 +98,9 @@ test_count() {
   grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1 | grep -Eo '[0-9]+$'
 }
 
-passed=0 failed=0 skipped=0
+lost=$(mktemp)
+trap 'rm -f "$lost"' EXIT
+passed=0 failed=0 skipped=0 partial=0
 summary=()
 for suite in "${suites[@]}"; do
   why=$(missing "$suite")
@@ -92,13 +122,17 @@ for suite in "${suites[@]}"; do
   fi
   count=$(test_count "$log")
   summary+=("$result  $suite: ${count:+$count tests, }$((SECONDS - start)) s")
+  while read -r line; do
+    summary+=("      $suite ran $line")
+    partial=$((partial + 1))
+  done <"$lost"
 done
 
 echo
 printf '%s\n' "${summary[@]}"
-if [[ ${CI:-} == true && $skipped -gt 0 ]]; then
-  echo "CI must run every suite; $skipped were skipped"
-  failed=$((failed + skipped))
+if [[ ${CI:-} == true && $((skipped + partial)) -gt 0 ]]; then
+  echo "CI must run every suite in full; $skipped skipped, $partial checks left out"
+  failed=$((failed + skipped + partial))
 fi
 echo "suites: $passed passed, $failed failed, $skipped skipped"
 [[ $failed == 0 ]]

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Reads the built files with readelf, so a build that lost a flag fails here.
+#   elf_test.sh hardening LIBRARY ZELNAME FORTIFY(0|1)
+#     stack protector, FORTIFY (when optimising), full RELRO, no executable
+#     stack; zelname also PIE
+#   elf_test.sh target LIBRARY LIBCXX(0|1) THUMB2(0|1)
+#     the C++ standard library the build claims (libc++, never libstdc++), and
+#     Thumb-2 code for 32-bit ARM. A CMAKE_CXX_FLAGS on the command line
+#     replaces a toolchain file's flags without a word; this is what notices.
+set -u
+failures=0
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+ok() { echo "ok   $*"; }
+
+# expect FILE WHAT COMMAND... : the command's output must match the pattern WHAT.
+expect() {
+  local file=$1 what=$2 pattern=$3
+  shift 3
+  if "$@" "$file" 2>&1 | grep -Eq -- "$pattern"; then ok "$(basename "$file"): $what"; else fail "$(basename "$file"): $what"; fi
+}
+refuse() {
+  local file=$1 what=$2 pattern=$3
+  shift 3
+  if "$@" "$file" 2>&1 | grep -Eq -- "$pattern"; then fail "$(basename "$file"): $what"; else ok "$(basename "$file"): $what"; fi
+}
+
+hardening() {
+  local library=$1 zelname=$2 fortify=$3 file
+  for file in "$library" "$zelname"; do
+    expect "$file" "stack protector" ' __stack_chk_fail' readelf --dyn-syms -W
+    if [[ $fortify == 1 ]]; then
+      expect "$file" "FORTIFY (checked printf family)" ' __v?s?n?printf_chk| __vfprintf_chk' readelf --dyn-syms -W
+    fi
+    expect "$file" "RELRO" 'GNU_RELRO' readelf -lW
+    expect "$file" "BIND_NOW" '\(BIND_NOW\)|\(FLAGS_1\).* NOW' readelf -dW
+    expect "$file" "GNU_STACK present" 'GNU_STACK' readelf -lW
+    refuse "$file" "non-executable stack" 'GNU_STACK.* RWE ' readelf -lW
+  done
+  expect "$zelname" "PIE" 'Type: +DYN' readelf -hW
+  expect "$zelname" "PIE flag" '\(FLAGS_1\).* PIE' readelf -dW
+}
+
+target() {
+  local library=$1 libcxx=$2 thumb2=$3
+  if [[ $libcxx == 1 ]]; then
+    expect "$library" "NEEDED libc++.so.1" '\(NEEDED\).*\[libc\+\+\.so\.1\]' readelf -dW
+    refuse "$library" "no libstdc++.so.6" '\(NEEDED\).*\[libstdc\+\+\.so' readelf -dW
+  fi
+  if [[ $thumb2 == 1 ]]; then
+    expect "$library" "Tag_THUMB_ISA_use: Thumb-2" 'Tag_THUMB_ISA_use: Thumb-2' readelf -A
+    # A Thumb function's address has bit 0 set; ARM-mode code would not.
+    local addresses odd=0 even=0 address
+    addresses=$(readelf --dyn-syms -W "$library" | awk '$4 == "FUNC" && $7 != "UND" { print $2 }')
+    for address in $addresses; do
+      if (((16#$address) & 1)); then odd=$((odd + 1)); else even=$((even + 1)); fi
+    done
+    if [[ $odd -gt 0 && $even == 0 ]]; then
+      ok "$(basename "$library"): all $odd exported functions are Thumb code"
+    else
+      fail "$(basename "$library"): $odd Thumb and $even ARM-mode exported functions"
+    fi
+  fi
+}
+
+case ${1:-} in
+  hardening) hardening "${@:2}" ;;
+  target) target "${@:2}" ;;
+  *) echo "usage: elf_test.sh hardening|target ..." >&2; exit 2 ;;
+esac
+echo "$failures failed"
+[[ $failures == 0 ]]
