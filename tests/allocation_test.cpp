@@ -103,13 +103,14 @@ TEST_F(FreshProcess, LookupsAllocateNothingAfterTheFill) {
     return 0;
   });
   EXPECT_EQ(child.exitStatus, 0);
-  EXPECT_EQ(child.output, "fill 92 lookups 0\n");
+  EXPECT_EQ(child.output, "fill " + std::to_string(expectedRows().size()) + " lookups 0\n");
 }
 
 // Running out of memory at any row of the fill ends the process with the
 // message and status 1, whether the first row, a middle one or the last fails.
 TEST_F(FreshProcess, OutOfMemoryDuringTheFillPrintsAndExits) {
-  for (long failingRow : {1L, 47L, 92L}) {
+  const long rowCount = static_cast<long>(expectedRows().size());
+  for (long failingRow : {1L, rowCount / 2 + 1, rowCount}) {
     SCOPED_TRACE("allocation " + std::to_string(failingRow));
     const ChildResult child = runInChild([failingRow] {
       gNewCalls.store(0);

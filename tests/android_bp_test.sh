@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Android.bp: bpfmt's canonical formatting, then the library built from it by
-# Debian's mini-soong and linked by the consumer program.
+# Android.bp: bpfmt's canonical formatting, its paths and test modules against
+# the tree, then the library built from it by Debian's mini-soong and linked by
+# the consumer program.
 # Usage: tests/android_bp_test.sh [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ fail() {
 echo "-- bpfmt -d Android.bp"
 diff=$(bpfmt -d Android.bp)
 [[ -z $diff ]] || { echo "$diff"; fail "Android.bp is not in bpfmt's format"; }
+
+echo "-- paths and cc_test sources"
+python3 tests/android_bp_paths.py "$root" || fail "Android.bp does not match the tree"
 
 # mini-soong reads the recipe in the current directory and builds there, so it
 # gets a copy of what the library module uses.

@@ -3,7 +3,7 @@
 # mmdebstrap from this machine's apt sources, with git and nothing else added.
 # Inside it the repository is cloned with that git, the two commands are taken
 # from the clone's README.md (so the check and the text cannot drift) and run
-# as written, as root: the first must print the 92 rows, the second a passing
+# as written, as root: the first must print every row of the transcription, the second a passing
 # summary. The second runs the suites in ZELUTILS_FRESH_SUITES (default:
 # native minimal), never this one. The root is thrown away afterwards.
 # Tests what is committed: the clone takes HEAD, not the work tree.
@@ -33,7 +33,8 @@ echo "-- 1: \${commands[0]}"
 bash -ec "\${commands[0]}" >/tmp/first.out 2>/tmp/first.err || { tail -n 30 /tmp/first.err; fail "the first command"; }
 rows=\$(grep -cP '^[a-z]+\t-?[0-9]+\t[^\t]+\$' /tmp/first.out || true)
 echo "   \$rows rows"
-[[ \$rows == 92 ]] || { tail -n 5 /tmp/first.out; fail "92 rows expected"; }
+want=\$(grep -c . tests/data/display_texts.tsv)
+[[ \$rows == \$want ]] || { tail -n 5 /tmp/first.out; fail "\$want rows expected"; }
 echo "-- 2: \${commands[1]}   (ZELUTILS_SUITES='$suites')"
 ZELUTILS_SUITES='$suites' bash -ec "\${commands[1]}" >/tmp/second.out 2>&1 || { tail -n 40 /tmp/second.out; fail "the second command"; }
 summary=\$(tail -n 1 /tmp/second.out)

@@ -15,6 +15,7 @@ namespace {
 
 using zelutils_test::ChildResult;
 using zelutils_test::expectedRows;
+using zelutils_test::expectedSizes;
 using zelutils_test::runInChild;
 using zelutils_test::tableSizes;
 using FreshProcess = zelutils_test::FreshProcessTest;
@@ -41,11 +42,11 @@ TEST_F(FreshProcess, FirstLookupOfOneKindFillsAllTablesAndSecondInitChangesNothi
     return 0;
   });
   EXPECT_EQ(child.exitStatus, 0);
-  EXPECT_EQ(child.output,
-            "before: 1 0,0,0,0,0,0\n"
-            "lookup: rat_wwan\n"
-            "after: 0 28,22,6,5,18,13\n"
-            "again: 0 28,22,6,5,18,13 same rows\n");
+  const std::string filled = expectedSizes();
+  EXPECT_EQ(child.output, "before: 1 0,0,0,0,0,0\n"
+                          "lookup: rat_wwan\n"
+                          "after: 0 " + filled + "\n"
+                          "again: 0 " + filled + " same rows\n");
 }
 
 TEST_F(FreshProcess, ExplicitInitFillsTheTables) {
@@ -56,7 +57,7 @@ TEST_F(FreshProcess, ExplicitInitFillsTheTables) {
     return 0;
   });
   EXPECT_EQ(child.exitStatus, 0);
-  EXPECT_EQ(child.output, "0 28,22,6,5,18,13 ZEL_RET_OK\n");
+  EXPECT_EQ(child.output, "0 " + expectedSizes() + " ZEL_RET_OK\n");
 }
 
 // Threads released at once make the process's first lookups, on all six
@@ -79,7 +80,7 @@ int concurrentFirstLookups() {
     });
   }
   for (auto& thread : threads) thread.join();
-  if (tableSizes() != "28,22,6,5,18,13") return 3;
+  if (tableSizes() != expectedSizes()) return 3;
   return wrong.load() == 0 ? 0 : 4;
 }
 

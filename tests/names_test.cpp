@@ -127,7 +127,7 @@ TEST(Names, MissYieldsEmptyStringAndFormatsItsDiagnostic) {
     EXPECT_EQ(diagnostics[0].text, miss.diagnostic);
     EXPECT_EQ(diagnostics[0].capacity, 512);
   }
-  EXPECT_EQ(zelutils_test::tableSizes(), "28,22,6,5,18,13") << "a miss changed a table";
+  EXPECT_EQ(zelutils_test::tableSizes(), zelutils_test::expectedSizes()) << "a miss changed a table";
 }
 
 }  // namespace

@@ -105,4 +105,14 @@ std::string tableSizes() {
          std::to_string(ZelUtils::retType.size());
 }
 
+std::string expectedSizes() {
+  std::string sizes;
+  for (const std::string& kind : kindNames()) {
+    size_t count = 0;
+    for (const TextRow& row : expectedRows()) count += row.kind == kind;
+    sizes += (sizes.empty() ? "" : ",") + std::to_string(count);
+  }
+  return sizes;
+}
+
 }  // namespace zelutils_test

@@ -34,6 +34,9 @@ std::vector<std::pair<int32_t, const char*>> tableRows(const std::string& kind);
 // Row counts of the six tables, in fill order, as "28,22,6,5,18,13".
 std::string tableSizes();
 
+// The same counts taken from the transcription: what a filled library holds.
+std::string expectedSizes();
+
 }  // namespace zelutils_test
 
 #endif  // ZELUTILS_TESTS_TRANSCRIPTION_H
