@@ -77,4 +77,19 @@ TEST(Formatter, EncodingErrorLeavesEmptyString) {
   EXPECT_EQ(buffer[0], '\0');
 }
 
+// A capacity of 0 or less is a no-op even on the paths that would otherwise
+// terminate the destination: a null format and a format that fails to encode.
+TEST(Formatter, NonPositiveCapacityLeavesTheDestinationUntouchedOnEveryPath) {
+  const wint_t unencodable = 0x100;
+  for (int32_t capacity : {0, -1, INT32_MIN}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    char buffer[kBufferSize];
+    memset(buffer, kSentinel, sizeof buffer);
+    const char* format = nullptr;
+    tzel_format_log_msg(buffer, capacity, format, 0);
+    tzel_format_log_msg(buffer, capacity, "prefix %lc", unencodable);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, kSentinel));
+  }
+}
+
 }  // namespace

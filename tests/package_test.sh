@@ -18,7 +18,7 @@ echo "-- install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 for file in include/zelutils/ZelUtils.h bin/zelname "$libdir/libzelutils.so.1.0.0" \
   "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
-  "$libdir/pkgconfig/zelutils.pc"; do
+  "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1; do
   [[ -f $prefix/$file ]] || fail "$file was not installed"
 done
 [[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || fail "libzelutils.so does not link to the SONAME"

@@ -1,77 +1,154 @@
 #!/usr/bin/env bash
-# zelname's outputs and exit codes. Usage: zelname_test.sh TRANSCRIPTION ZELNAME [EMULATOR...]
+# zelname's outputs, messages and exit codes.
+# Usage: zelname_test.sh TRANSCRIPTION VERSION ZELNAME [EMULATOR...]
+#   (with an emulator: EMULATOR... ZELNAME, as CMake puts them)
 set -u
-transcription=$1
-shift
+transcription=$1 version=$2
+shift 2
 zelname=("$@")
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# check NAME STATUS STDOUT STDERR_PATTERN -- ARGS...   (an empty pattern: no stderr at all)
+# Lines a diagnostic sink build of the library adds to stderr on a miss; they
+# are the library's, not zelname's.
+sink_lines='^(zelutils: |ZelUtils W )'
+
+report() {
+  local name=$1 ok=$2
+  if [[ $ok == 1 ]]; then
+    echo "ok   $name"
+  else
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+}
+
+# check NAME STATUS STDOUT STDERR -- ARGS...   (stdout and stderr exact; stdin from $stdin)
+stdin=/dev/null
 check() {
   local name=$1 want_status=$2 want_out=$3 want_err=$4
   shift 5
-  "${zelname[@]}" "$@" >"$work/out" 2>"$work/err"
-  local status=$?
-  local out err
+  "${zelname[@]}" "$@" <"$stdin" >"$work/out" 2>"$work/err"
+  local status=$? out err
   out=$(cat "$work/out")
-  err=$(cat "$work/err")
-  local err_ok=1
-  if [[ -z $want_err ]]; then
-    [[ -z $err ]] || err_ok=0
+  err=$(grep -Ev "$sink_lines" "$work/err")
+  if [[ $status == "$want_status" && $out == "$want_out" && $err == "$want_err" ]]; then
+    report "$name" 1
   else
-    grep -qE -- "$want_err" <<<"$err" || err_ok=0
-  fi
-  if [[ $status != "$want_status" || $out != "$want_out" || $err_ok == 0 ]]; then
-    echo "FAIL $name: status $status (want $want_status)"
+    report "$name" 0
+    echo "  status $status (want $want_status)"
     echo "  stdout: $out"
     echo "  want:   $want_out"
     echo "  stderr: $err"
-    echo "  want /$want_err/"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
+    echo "  want:   $want_err"
   fi
 }
 
 nl=$'\n'
+try="Try 'zelname --help' for more information."
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
 check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
+check "upper-case hex digit"    0 "subtype_hspap" '' -- subtype 0XF
 check "lower-case hex"          0 "subtype_hspap" '' -- subtype 0x0f
+check "plus sign"               0 "ZEL_REQUEST_DEREG_ROLE_CMD" '' -- cmd +5
+check "leading 0 is decimal"    0 "ZEL_NOTIFY_RAT_CONNECT_STATUS_CMD" '' -- cmd 010 # octal would be 8
 check "negative value"          0 "ZEL_RET_PARSER_NO_MATCH" '' -- ret -10
 check "negative hex"            0 "ZEL_RET_ERR_READING_FILE_STAT" '' -- ret -0xB
 check "text to number"          0 "-11${nl}1" '' -- ret ZEL_RET_ERR_READING_FILE_STAT ZEL_RET_OK
 check "text with a space"       0 "5${nl}unknown or invalid" '' -- state "unknown or invalid" 5
 check "mixed values"            0 "rat_wlan${nl}3" '' -- rat 1 rat_none
-check "value without text"      1 "subtype_wlan_b" 'subtype.*16' -- subtype 16 20
-check "unknown text"            1 "1" 'cmd.*ZEL_RET_OK' -- cmd ZEL_RET_OK ZEL_REQUEST_INIT_CMD
-check "above int32"             1 "" 'cmd.*2147483648' -- cmd 2147483648
-check "below int32"             1 "" 'ret.*-2147483649' -- ret -2147483649
-check "int32 extremes"          1 "" 'cmd.*-2147483648' -- cmd -2147483648 2147483647
-check "huge hex"                1 "" 'cmd.*0x1FFFFFFFFFFFFFFFF' -- cmd 0x1FFFFFFFFFFFFFFFF
-check "bare 0x is a text"       1 "" 'no value' -- cmd 0x
-check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" '29' -- cmd 1 29 28
-check "unknown kind"            2 "" 'usage' -- colour 1
-check "kind without values"     2 "" 'usage' -- cmd
-check "no arguments"            2 "" 'usage' --
-check "list unknown kind"       2 "" 'usage' -- --list colour
+check "value without text"      1 "subtype_wlan_b" 'zelname: subtype: no text for value 16' -- subtype 16 20
+check "text of another kind"    1 "1" "zelname: cmd: no value has the text 'ZEL_RET_OK'" -- cmd ZEL_RET_OK ZEL_REQUEST_INIT_CMD
+check "prefix of a text"        1 "" "zelname: state: no value has the text 'connect'" -- state connect
+check "first word of a text"    1 "" "zelname: state: no value has the text 'unknown'" -- state unknown
+range() { echo "zelname: $1: $2 is outside the 32-bit signed range"; }
+check "above int32"             1 "" "$(range cmd 2147483648)" -- cmd 2147483648
+check "below int32"             1 "" "$(range ret -2147483649)" -- ret -2147483649
+check "int32 extremes"          1 "" "zelname: cmd: no text for value -2147483648${nl}zelname: cmd: no text for value 2147483647" -- cmd -2147483648 2147483647
+check "long hex saturates"      1 "" "$(range cmd 0x10000000000000001)" -- cmd 0x10000000000000001
+invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
+check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 ')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 ' --5
+check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" 'zelname: cmd: no text for value 29' -- cmd 1 29 28
+check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
+check "escape byte quoted"      1 "" "zelname: state: no value has the text \$'\\033''[31mred'" -- state $'\e[31mred'
+check "quote in a value"        1 "" "zelname: state: no value has the text 'it'\\''s'" -- state "it's"
+
+# Usage errors: the reason on one line, then where to look, and status 2.
+check "no arguments"            2 "" "zelname: missing KIND (one of: cmd msg state rat subtype ret)${nl}$try" --
+check "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$try" -- --lis
+check "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
+check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: cmd msg state rat subtype ret)${nl}$try" -- MSG 1
+check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: cmd msg state rat subtype ret)${nl}$try" -- --list colour
+check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --list rat 1
+check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: cmd msg state rat subtype ret)${nl}$try" -- -- --list
+check "value after --"          1 "" "zelname: state: '-connected' is not a valid number" -- state -- -connected
+check "version"                 0 "zelname (libzelutils) $version" '' -- --version
 check "help"                    0 "$("${zelname[@]}" --help)" '' -- --help
+[[ $("${zelname[@]}" --help) == Usage:\ zelname* ]]
+report "help starts with its usage" $((1 - $?))
 check "list one kind"           0 "$(grep -P '^rat\t' "$transcription")" '' -- --list rat
 check "list all"                0 "$(cat "$transcription")" '' -- --list
-[[ $("${zelname[@]}" --help) == usage:* ]] || { echo "FAIL help text"; failures=$((failures + 1)); }
 
+# Values from standard input, one per line; blank lines skipped.
+printf '6\n\n19\n   \nZEL_NOTIFY_RAT_LOST_MSG\n0x\n22' >"$work/values"
+stdin=$work/values
+check "values from stdin"       1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}8${nl}ZEL_REQUEST_POST_BQE_RESULTS" \
+  "zelname: msg: '0x' is not a valid number" -- msg
+stdin=/dev/null
+check "empty stdin"             0 "" '' -- msg
+seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
+"${zelname[@]}" msg <"$work/many" >"$work/out" 2>"$work/err"
+[[ $? == 0 && $(wc -l <"$work/out") == 100000 && ! -s $work/err &&
+  $(sed -n 100000p "$work/out") == ZEL_NOTIFY_INFLIGHT_STATUS_MSG ]] # 99999 % 22 + 1 = 10
+report "100000 values streamed from stdin" $((1 - $?))
+
+# stdout and stderr into one file keep the order of the values.
+"${zelname[@]}" cmd 1 29 28 >"$work/both" 2>&1
+[[ $(grep -Ev "$sink_lines" "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
+report "one stream keeps the order" $((1 - $?))
+
+# --json: valid JSON, strings escaped, misses with their reason.
+if command -v python3 >/dev/null; then
+  json_is() { # NAME PYTHON_EXPRESSION_OVER_d -- ARGS...
+    local name=$1 expression=$2
+    shift 3
+    "${zelname[@]}" --json "$@" <"$stdin" >"$work/json" 2>"$work/err"
+    python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($expression) else 1)" "$work/json"
+    report "json: $name" $((1 - $?))
+  }
+  json_is "list all" "len(d) == $(grep -c . "$transcription")"' and d[0] == {"kind": "cmd", "value": 1, "text": "ZEL_REQUEST_INIT_CMD"}' -- --list
+  json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
+  json_is "a hit, a miss, a text" 'd == [
+    {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
+    {"kind": "msg", "input": "29", "value": 29, "text": None, "error": "no text for value 29"},
+    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 29 ZEL_NOTIFY_RAT_LOST_MSG
+  json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
+    state $'q"b\\n\nt\tesc\edel\x7f\xc3\xa9\xff'
+  stdin=$work/values
+  json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
+  stdin=/dev/null
+  json_is "no values" 'd == []' -- msg
+else
+  report "json checks need python3 (Debian package python3)" 0
+fi
+
+# Write errors name their cause; a broken pipe ends the run as in coreutils.
 if [[ -w /dev/full ]]; then
   "${zelname[@]}" --list >/dev/full 2>"$work/err"
-  status=$?
-  if [[ $status == 0 ]]; then
-    echo "FAIL a write error passed as success"
-    failures=$((failures + 1))
-  else
-    echo "ok   write error reported ($status)"
-  fi
+  [[ $? == 1 && $(cat "$work/err") == "zelname: write error: No space left on device" ]]
+  report "write error with its cause" $((1 - $?))
 fi
+yes 6 | head -n 200000 | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
+[[ ${PIPESTATUS[2]} == 141 && ! -s $work/err ]]
+report "broken pipe: ended by SIGPIPE, no message" $((1 - $?))
+(
+  trap '' PIPE
+  yes 6 2>/dev/null | head -n 200000 2>/dev/null | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
+  [[ ${PIPESTATUS[2]} == 1 && $(cat "$work/err") == "zelname: write error: Broken pipe" ]]
+)
+report "broken pipe with SIGPIPE ignored: the cause, status 1" $((1 - $?))
 
 echo "$failures failed"
 [[ $failures == 0 ]]

@@ -1,13 +1,21 @@
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables.
+#include <errno.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 #include <zelutils/ZelUtils.h>
+
+#ifndef ZELUTILS_VERSION
+#define ZELUTILS_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -48,6 +56,8 @@ std::vector<Kind> loadKinds() {
   };
 }
 
+constexpr char kKindNames[] = "cmd msg state rat subtype ret";
+
 const Kind* findKind(const std::vector<Kind>& kinds, const char* name) {
   for (const Kind& kind : kinds) {
     if (strcmp(kind.name, name) == 0) return &kind;
@@ -55,39 +65,167 @@ const Kind* findKind(const std::vector<Kind>& kinds, const char* name) {
   return nullptr;
 }
 
-void printUsage(FILE* out) {
-  fputs(
-      "usage: zelname KIND VALUE...\n"
-      "       zelname --list [KIND]\n"
-      "       zelname --help\n"
-      "\n"
-      "Decodes the connectivity service's enumerations.\n"
-      "KIND is one of: cmd msg state rat subtype ret\n"
-      "A VALUE that is a decimal or 0x hexadecimal integer (negatives allowed)\n"
-      "prints its display text; any other VALUE is a display text and prints\n"
-      "its number. One line is printed for each VALUE.\n"
-      "--list prints KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND.\n"
-      "\n"
-      "Exit status: 0 when every VALUE was decoded, 1 when some VALUE has no\n"
-      "match or is out of range, 2 on a usage error.\n",
-      out);
+constexpr char kHelp[] =
+    "Usage: zelname [OPTION]... KIND [VALUE]...\n"
+    "  or:  zelname [OPTION]... --list [KIND]\n"
+    "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
+    "\n"
+    "KIND is one of: cmd msg state rat subtype ret.\n"
+    "A VALUE that is an integer prints its display text; any other VALUE is a\n"
+    "display text and prints its number; one line is printed per VALUE. With no\n"
+    "VALUE, values are read from standard input, one per line; blank lines are\n"
+    "skipped.\n"
+    "\n"
+    "An integer is decimal, or hexadecimal after 0x or 0X, with an optional + or -\n"
+    "sign; a leading 0 is decimal, not octal. Every display text starts with a\n"
+    "letter, so a VALUE that starts with a digit, + or - must be a valid integer.\n"
+    "\n"
+    "      --list     print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
+    "      --json     print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
+    "                 instead; for VALUEs each object also has \"input\", and a\n"
+    "                 miss has \"text\": null and its \"error\"\n"
+    "  -h, --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "      --         end the options, so that a VALUE may start with -\n"
+    "\n"
+    "A VALUE that has no match, is not a valid number or is out of range gets a\n"
+    "one-line message on standard error (in the JSON output instead, with\n"
+    "--json); the other VALUEs are still decoded.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  if every VALUE was decoded,\n"
+    " 1  if some VALUE was not, or the output could not be written,\n"
+    " 2  on a usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  zelname msg 6 0x13           print the texts of messages 6 and 19\n"
+    "  zelname ret ZEL_RET_OK       print 1\n"
+    "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n";
+
+// Shell-style quoting of a user's argument for a message, as coreutils quotes
+// file names: 'text', with a quote, a control byte or a non-ASCII byte put
+// outside the quotes as \' or $'\n' / $'\033', so a message stays one line.
+std::string quote(const char* text) {
+  std::string quoted;
+  bool open = false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != '\0'; ++p) {
+    const unsigned char c = *p;
+    const bool plain = c >= 0x20 && c < 0x7f && c != '\'';
+    if (plain != open) {
+      quoted += '\'';
+      open = plain;
+    }
+    if (plain) {
+      quoted += static_cast<char>(c);
+    } else if (c == '\'') {
+      quoted += "\\'";
+    } else {
+      char escape[8];
+      if (c == '\n') {
+        snprintf(escape, sizeof escape, "\\n");
+      } else if (c == '\t') {
+        snprintf(escape, sizeof escape, "\\t");
+      } else if (c == '\r') {
+        snprintf(escape, sizeof escape, "\\r");
+      } else {
+        snprintf(escape, sizeof escape, "\\%03o", c);
+      }
+      quoted += std::string("$'") + escape + "'";
+    }
+  }
+  if (open || quoted.empty()) quoted += quoted.empty() ? "''" : "'";
+  return quoted;
 }
 
-// One line on stderr, after what stdout already holds, so the lines of a run
-// stay in argument order.
+// A JSON string: quotes, backslashes and control bytes escaped; valid UTF-8
+// kept, any other byte replaced by U+FFFD so the document stays valid.
+std::string jsonString(const char* text) {
+  std::string json = "\"";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != '\0') {
+    const unsigned char c = *p;
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += static_cast<char>(c);
+      ++p;
+    } else if (c < 0x20 || c == 0x7f) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      json += escape;
+      ++p;
+    } else if (c < 0x80) {
+      json += static_cast<char>(c);
+      ++p;
+    } else {
+      // Length of a well-formed UTF-8 sequence starting here, or 0.
+      size_t length = 0;
+      if (c >= 0xc2 && c <= 0xdf) length = 2;
+      else if (c >= 0xe0 && c <= 0xef) length = 3;
+      else if (c >= 0xf0 && c <= 0xf4) length = 4;
+      for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xc0) != 0x80) length = 0;
+      }
+      // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+      if ((c == 0xe0 && length && p[1] < 0xa0) || (c == 0xed && length && p[1] > 0x9f) ||
+          (c == 0xf0 && length && p[1] < 0x90) || (c == 0xf4 && length && p[1] > 0x8f)) {
+        length = 0;
+      }
+      if (length == 0) {
+        json += "\\ufffd";
+        ++p;
+      } else {
+        json.append(reinterpret_cast<const char*>(p), length);
+        p += length;
+      }
+    }
+  }
+  json += '"';
+  return json;
+}
+
+[[noreturn]] void writeFailed(int cause) {
+  fprintf(stderr, "zelname: write error: %s\n", strerror(cause));
+  exit(1);
+}
+
+// All of standard output goes through here, so the first failed write ends the
+// run with its cause instead of being noticed (or not) at exit.
+void writeOut(const char* data, size_t size) {
+  if (fwrite(data, 1, size, stdout) != size) writeFailed(errno);
+}
+
+void writeOut(const std::string& text) { writeOut(text.data(), text.size()); }
+
+// One line on stderr, after what stdout already holds, so that the lines of a
+// run keep their order when both go to the same file.
 __attribute__((format(printf, 1, 2))) void complain(const char* format, ...) {
-  fflush(stdout);
-  fputs("zelname: ", stderr);
+  if (fflush(stdout) != 0) writeFailed(errno);
+  char line[1024];
   va_list args;
   va_start(args, format);
-  vfprintf(stderr, format, args);
+  vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  fputc('\n', stderr);
+  fprintf(stderr, "zelname: %s\n", line);
+}
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void usageError(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  fprintf(stderr, "zelname: %s\nTry 'zelname --help' for more information.\n", line);
+  exit(2);
 }
 
 enum class Parse { kNotANumber, kOutOfRange, kOk };
 
-// Optional sign, then decimal digits or 0x and hexadecimal digits.
+bool startsLikeANumber(const char* text) {
+  return (*text >= '0' && *text <= '9') || *text == '+' || *text == '-';
+}
+
+// Optional sign, then decimal digits (a leading 0 is still decimal) or 0x and
+// hexadecimal digits. Long inputs saturate instead of wrapping around.
 Parse parseInt32(const char* text, int32_t* out) {
   const char* p = text;
   const bool negative = *p == '-';
@@ -120,78 +258,195 @@ Parse parseInt32(const char* text, int32_t* out) {
   return Parse::kOk;
 }
 
-// Prints one line for the value; false when it has no match.
-bool decode(const Kind& kind, const char* arg) {
+// What became of one VALUE: its value and text, or why there is none.
+struct Decoded {
+  bool hasValue = false;
+  bool fromNumber = false;  // the VALUE was an integer, so the text is printed
   int32_t value = 0;
-  switch (parseInt32(arg, &value)) {
+  const char* text = nullptr;  // null on a miss
+  std::string error;           // the reason of a miss, without the kind
+};
+
+Decoded decode(const Kind& kind, const char* arg) {
+  Decoded result;
+  switch (parseInt32(arg, &result.value)) {
     case Parse::kOk: {
-      const char* text = kind.lookup(value);
+      result.hasValue = true;
+      result.fromNumber = true;
+      const char* text = kind.lookup(result.value);
       if (text == ZelUtils::EMPTY_STRING) {
-        complain("%s: no text for value %s", kind.name, arg);
-        return false;
+        result.error = std::string("no text for value ") + arg;
+      } else {
+        result.text = text;
       }
-      printf("%s\n", text);
-      return true;
+      return result;
     }
     case Parse::kOutOfRange:
-      complain("%s: %s is outside the 32-bit signed range", kind.name, arg);
-      return false;
+      result.error = std::string(arg) + " is outside the 32-bit signed range";
+      return result;
     case Parse::kNotANumber:
       break;
   }
+  if (startsLikeANumber(arg)) {
+    result.error = quote(arg) + " is not a valid number";
+    return result;
+  }
   for (const Row& row : kind.rows) {
     if (strcmp(row.text, arg) == 0) {
-      printf("%d\n", static_cast<int>(row.value));
-      return true;
+      result.hasValue = true;
+      result.value = row.value;
+      result.text = row.text;
+      return result;
     }
   }
-  complain("%s: no value has the text \"%s\"", kind.name, arg);
-  return false;
+  result.error = "no value has the text " + quote(arg);
+  return result;
 }
 
-void list(const Kind& kind) {
-  for (const Row& row : kind.rows) printf("%s\t%d\t%s\n", kind.name, static_cast<int>(row.value), row.text);
-}
-
-int usageError() {
-  printUsage(stderr);
-  return 2;
-}
-
-// Output that could not be written is an error, not a silent success.
-int finish(int status) {
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    complain("could not write the output");
-    return 1;
+// Writes one VALUE's result as text or as a JSON object; false on a miss.
+class Printer {
+ public:
+  explicit Printer(bool json) : json_(json) {
+    if (json_) writeOut("[");
   }
+
+  bool value(const Kind& kind, const char* arg) {
+    const Decoded result = decode(kind, arg);
+    if (json_) {
+      std::string object = std::string("{\"kind\": \"") + kind.name + "\", \"input\": " +
+                           jsonString(arg) + ", \"value\": " +
+                           (result.hasValue ? std::to_string(result.value) : "null") +
+                           ", \"text\": " + (result.text ? jsonString(result.text) : "null");
+      if (!result.error.empty()) object += ", \"error\": " + jsonString(result.error.c_str());
+      separate();
+      writeOut(object + "}");
+    } else if (result.text == nullptr) {
+      complain("%s: %s", kind.name, result.error.c_str());
+    } else if (result.fromNumber) {
+      writeOut(std::string(result.text) + "\n");
+    } else {
+      writeOut(std::to_string(result.value) + "\n");
+    }
+    return result.text != nullptr;
+  }
+
+  void row(const Kind& kind, const Row& row) {
+    if (json_) {
+      separate();
+      writeOut(std::string("{\"kind\": \"") + kind.name + "\", \"value\": " + std::to_string(row.value) +
+               ", \"text\": " + jsonString(row.text) + "}");
+    } else {
+      writeOut(std::string(kind.name) + "\t" + std::to_string(row.value) + "\t" + row.text + "\n");
+    }
+  }
+
+  void finish() {
+    if (json_) writeOut(first_ ? "]\n" : "\n]\n");
+  }
+
+ private:
+  void separate() {
+    writeOut(first_ ? "\n  " : ",\n  ");
+    first_ = false;
+  }
+
+  bool json_;
+  bool first_ = true;
+};
+
+bool isBlank(const char* line) {
+  for (; *line != '\0'; ++line) {
+    if (*line != ' ' && *line != '\t' && *line != '\r') return false;
+  }
+  return true;
+}
+
+// The VALUEs of standard input, one per line.
+bool decodeStandardInput(const Kind& kind, Printer& printer) {
+  bool allDecoded = true;
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
+  errno = 0;
+  while ((length = getline(&line, &capacity, stdin)) >= 0) {
+    if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+    if (!isBlank(line) && !printer.value(kind, line)) allDecoded = false;
+    errno = 0;
+  }
+  const int cause = errno;
+  free(line);
+  if (ferror(stdin)) {
+    complain("read error: %s", strerror(cause));
+    return false;
+  }
+  return allDecoded;
+}
+
+int finish(int status) {
+  if (fflush(stdout) != 0) writeFailed(errno);
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usageError();
-  if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
-    printUsage(stdout);
-    return finish(0);
-  }
-  const std::vector<Kind> kinds = loadKinds();
-  if (strcmp(argv[1], "--list") == 0) {
-    if (argc > 3) return usageError();
-    if (argc == 3) {
-      const Kind* kind = findKind(kinds, argv[2]);
-      if (kind == nullptr) return usageError();
-      list(*kind);
+  bool listMode = false;
+  bool json = false;
+  std::vector<const char*> operands;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    // A negative number is a VALUE, not an option; so is "-".
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0' ||
+        (arg[1] >= '0' && arg[1] <= '9') || (arg[1] == '-' && arg[2] >= '0' && arg[2] <= '9')) {
+      operands.push_back(arg);
+    } else if (strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (strcmp(arg, "--list") == 0) {
+      listMode = true;
+    } else if (strcmp(arg, "--json") == 0) {
+      json = true;
+    } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+      writeOut(kHelp);
+      return finish(0);
+    } else if (strcmp(arg, "--version") == 0) {
+      writeOut("zelname (libzelutils) " ZELUTILS_VERSION "\n");
+      return finish(0);
+    } else if (arg[1] == '-') {
+      usageError("unrecognized option %s", quote(arg).c_str());
     } else {
-      for (const Kind& kind : kinds) list(kind);
+      const char option[2] = {arg[1], '\0'};
+      usageError("invalid option -- %s", quote(option).c_str());
     }
+  }
+
+  const std::vector<Kind> kinds = loadKinds();
+  const Kind* kind = nullptr;
+  if (!operands.empty()) {
+    kind = findKind(kinds, operands[0]);
+    if (kind == nullptr) usageError("unknown kind %s (one of: %s)", quote(operands[0]).c_str(), kKindNames);
+  }
+
+  Printer printer(json);
+  if (listMode) {
+    if (operands.size() > 1) usageError("extra operand %s after --list KIND", quote(operands[1]).c_str());
+    for (const Kind& each : kinds) {
+      if (kind != nullptr && kind != &each) continue;
+      for (const Row& row : each.rows) printer.row(each, row);
+    }
+    printer.finish();
     return finish(0);
   }
-  const Kind* kind = findKind(kinds, argv[1]);
-  if (kind == nullptr || argc < 3) return usageError();
-  int status = 0;
-  for (int i = 2; i < argc; ++i) {
-    if (!decode(*kind, argv[i])) status = 1;
+  if (kind == nullptr) usageError("missing KIND (one of: %s)", kKindNames);
+
+  bool allDecoded = true;
+  if (operands.size() == 1) {
+    allDecoded = decodeStandardInput(*kind, printer);
+  } else {
+    for (size_t i = 1; i < operands.size(); ++i) {
+      if (!printer.value(*kind, operands[i])) allDecoded = false;
+    }
   }
-  return finish(status);
+  printer.finish();
+  return finish(allDecoded ? 0 : 1);
 }

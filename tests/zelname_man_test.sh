@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The committed man page is what help2man makes of the built zelname's --help
+# (the month it was made aside), and man finds nothing to warn about in it.
+# Usage: zelname_man_test.sh ZELNAME COMMITTED_PAGE
+set -uo pipefail
+zelname=$1 page=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+"$here/../tools/zelname/make-man.sh" "$zelname" "$work/zelname.1" || exit 1
+if diff <(grep -v '^\.TH ' "$page") <(grep -v '^\.TH ' "$work/zelname.1"); then
+  echo "ok   the page matches --help"
+else
+  echo "FAIL $page is out of date: run tools/zelname/make-man.sh $zelname $page"
+  failures=$((failures + 1))
+fi
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+if [[ -z $warnings ]]; then echo "ok   man --warnings is silent"; else
+  echo "FAIL man --warnings: $warnings"
+  failures=$((failures + 1))
+fi
+[[ $failures == 0 ]]
