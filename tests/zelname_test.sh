@@ -82,6 +82,7 @@ check "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -
 check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: cmd msg state rat subtype ret)${nl}$try" -- MSG 1
 check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: cmd msg state rat subtype ret)${nl}$try" -- --list colour
 check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --list rat 1
+check "extra after --json --list" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --json --list rat 1
 check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: cmd msg state rat subtype ret)${nl}$try" -- -- --list
 check "value after --"          1 "" "zelname: state: '-connected' is not a valid number" -- state -- -connected
 check "version"                 0 "zelname (libzelutils) $version" '' -- --version

@@ -56,7 +56,12 @@ std::vector<Kind> loadKinds() {
   };
 }
 
-constexpr char kKindNames[] = "cmd msg state rat subtype ret";
+// "cmd msg ...", for the help and the usage errors.
+std::string kindNames(const std::vector<Kind>& kinds) {
+  std::string names;
+  for (const Kind& kind : kinds) names += (names.empty() ? "" : " ") + std::string(kind.name);
+  return names;
+}
 
 const Kind* findKind(const std::vector<Kind>& kinds, const char* name) {
   for (const Kind& kind : kinds) {
@@ -70,7 +75,7 @@ constexpr char kHelp[] =
     "  or:  zelname [OPTION]... --list [KIND]\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
     "\n"
-    "KIND is one of: cmd msg state rat subtype ret.\n"
+    "KIND is one of: %s.\n"
     "A VALUE that is an integer prints its display text; any other VALUE is a\n"
     "display text and prints its number; one line is printed per VALUE. With no\n"
     "VALUE, values are read from standard input, one per line; blank lines are\n"
@@ -394,6 +399,8 @@ int main(int argc, char** argv) {
   bool json = false;
   std::vector<const char*> operands;
   bool optionsEnded = false;
+  const std::vector<Kind> kinds = loadKinds();
+  const std::string names = kindNames(kinds);
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // A negative number is a VALUE, not an option; so is "-".
@@ -407,7 +414,8 @@ int main(int argc, char** argv) {
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
     } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-      writeOut(kHelp);
+      std::vector<char> help(sizeof kHelp + names.size());
+      writeOut(help.data(), static_cast<size_t>(snprintf(help.data(), help.size(), kHelp, names.c_str())));
       return finish(0);
     } else if (strcmp(arg, "--version") == 0) {
       writeOut("zelname (libzelutils) " ZELUTILS_VERSION "\n");
@@ -420,16 +428,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<Kind> kinds = loadKinds();
   const Kind* kind = nullptr;
   if (!operands.empty()) {
     kind = findKind(kinds, operands[0]);
-    if (kind == nullptr) usageError("unknown kind %s (one of: %s)", quote(operands[0]).c_str(), kKindNames);
+    if (kind == nullptr) usageError("unknown kind %s (one of: %s)", quote(operands[0]).c_str(), names.c_str());
   }
+
+  if (listMode && operands.size() > 1) {
+    usageError("extra operand %s after --list KIND", quote(operands[1]).c_str());
+  }
+  if (!listMode && kind == nullptr) usageError("missing KIND (one of: %s)", names.c_str());
 
   Printer printer(json);
   if (listMode) {
-    if (operands.size() > 1) usageError("extra operand %s after --list KIND", quote(operands[1]).c_str());
     for (const Kind& each : kinds) {
       if (kind != nullptr && kind != &each) continue;
       for (const Row& row : each.rows) printer.row(each, row);
@@ -437,8 +448,6 @@ int main(int argc, char** argv) {
     printer.finish();
     return finish(0);
   }
-  if (kind == nullptr) usageError("missing KIND (one of: %s)", kKindNames);
-
   bool allDecoded = true;
   if (operands.size() == 1) {
     allDecoded = decodeStandardInput(*kind, printer);
