@@ -201,25 +201,29 @@ void writeOut(const char* data, size_t size) {
 
 void writeOut(const std::string& text) { writeOut(text.data(), text.size()); }
 
+// "zelname: " and the formatted message, as one line on stderr.
+__attribute__((format(printf, 1, 0))) void printMessage(const char* format, va_list args) {
+  char line[1024];
+  vsnprintf(line, sizeof line, format, args);
+  fprintf(stderr, "zelname: %s\n", line);
+}
+
 // One line on stderr, after what stdout already holds, so that the lines of a
 // run keep their order when both go to the same file.
 __attribute__((format(printf, 1, 2))) void complain(const char* format, ...) {
   if (fflush(stdout) != 0) writeFailed(errno);
-  char line[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  printMessage(format, args);
   va_end(args);
-  fprintf(stderr, "zelname: %s\n", line);
 }
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void usageError(const char* format, ...) {
-  char line[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  printMessage(format, args);
   va_end(args);
-  fprintf(stderr, "zelname: %s\nTry 'zelname --help' for more information.\n", line);
+  fputs("Try 'zelname --help' for more information.\n", stderr);
   exit(2);
 }
 
