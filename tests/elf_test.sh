@@ -15,16 +15,15 @@ fail() {
 }
 ok() { echo "ok   $*"; }
 
-# expect FILE WHAT COMMAND... : the command's output must match the pattern WHAT.
-expect() {
-  local file=$1 what=$2 pattern=$3
-  shift 3
-  if "$@" "$file" 2>&1 | grep -Eq -- "$pattern"; then ok "$(basename "$file"): $what"; else fail "$(basename "$file"): $what"; fi
-}
-refuse() {
-  local file=$1 what=$2 pattern=$3
-  shift 3
-  if "$@" "$file" 2>&1 | grep -Eq -- "$pattern"; then fail "$(basename "$file"): $what"; else ok "$(basename "$file"): $what"; fi
+# expect|refuse FILE WHAT PATTERN COMMAND... : the command's output on FILE
+# must (expect) or must not (refuse) match the pattern.
+expect() { match 0 "$@"; }
+refuse() { match 1 "$@"; }
+match() {
+  local inverted=$1 file=$2 what=$3 pattern=$4
+  shift 4
+  "$@" "$file" 2>&1 | grep -Eq -- "$pattern"
+  if [[ $? == "$inverted" ]]; then ok "$(basename "$file"): $what"; else fail "$(basename "$file"): $what"; fi
 }
 
 hardening() {

@@ -47,6 +47,7 @@ check() {
 
 nl=$'\n'
 try="Try 'zelname --help' for more information."
+kinds="cmd msg state rat subtype ret"
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
 check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
@@ -76,14 +77,14 @@ check "escape byte quoted"      1 "" "zelname: state: no value has the text \$'\
 check "quote in a value"        1 "" "zelname: state: no value has the text 'it'\\''s'" -- state "it's"
 
 # Usage errors: the reason on one line, then where to look, and status 2.
-check "no arguments"            2 "" "zelname: missing KIND (one of: cmd msg state rat subtype ret)${nl}$try" --
+check "no arguments"            2 "" "zelname: missing KIND (one of: $kinds)${nl}$try" --
 check "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$try" -- --lis
 check "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
-check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: cmd msg state rat subtype ret)${nl}$try" -- MSG 1
-check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: cmd msg state rat subtype ret)${nl}$try" -- --list colour
+check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: $kinds)${nl}$try" -- MSG 1
+check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: $kinds)${nl}$try" -- --list colour
 check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --list rat 1
 check "extra after --json --list" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --json --list rat 1
-check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: cmd msg state rat subtype ret)${nl}$try" -- -- --list
+check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: $kinds)${nl}$try" -- -- --list
 check "value after --"          1 "" "zelname: state: '-connected' is not a valid number" -- state -- -connected
 check "version"                 0 "zelname (libzelutils) $version" '' -- --version
 check "help"                    0 "$("${zelname[@]}" --help)" '' -- --help

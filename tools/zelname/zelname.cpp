@@ -126,19 +126,17 @@ std::string quote(const char* text) {
       quoted += "\\'";
     } else {
       char escape[8];
-      if (c == '\n') {
-        snprintf(escape, sizeof escape, "\\n");
-      } else if (c == '\t') {
-        snprintf(escape, sizeof escape, "\\t");
-      } else if (c == '\r') {
-        snprintf(escape, sizeof escape, "\\r");
+      const char* named = c == '\n' ? "n" : c == '\t' ? "t" : c == '\r' ? "r" : nullptr;
+      if (named != nullptr) {
+        snprintf(escape, sizeof escape, "\\%s", named);
       } else {
         snprintf(escape, sizeof escape, "\\%03o", c);
       }
       quoted += std::string("$'") + escape + "'";
     }
   }
-  if (open || quoted.empty()) quoted += quoted.empty() ? "''" : "'";
+  if (quoted.empty()) return "''";
+  if (open) quoted += '\'';
   return quoted;
 }
 
