@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Prints the Debian packages that the named suites (or groups: build, bench,
-# all) need, one per line, from tests/suites.tsv. "build" is always included.
+# Prints the Debian packages that the named suites (or build, bench, all) need,
+# one per line, from tests/suites.tsv; "build" is always included and
+# optional packages are printed too.
 # Usage: tests/packages.sh [all|build|bench|SUITE...]
 set -euo pipefail
-table=$(dirname "$0")/suites.tsv
-[[ $# -gt 0 ]] || set -- build
 awk -F'\t' -v wanted=" build $* " '
-  /^#/ || NF < 3 || $3 == "-" { next }
-  wanted ~ / all / || index(wanted, " " $1 " ") { if (!seen[$3]++) print $3 }
-' "$table"
+  /^#/ || /^\?/ { next }
+  wanted ~ / all / || index(wanted, " " $1 " ") {
+    n = split($2, names, " ")
+    for (i = 1; i <= n; i++) { sub(/\?$/, "", names[i]); if (!seen[names[i]]++) print names[i] }
+  }
+' "$(dirname "$0")/suites.tsv"

@@ -9,7 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 "$here/../tools/zelname/make-man.sh" "$zelname" "$work/zelname.1" || exit 1
-if diff <(grep -v '^\.TH ' "$page") <(grep -v '^\.TH ' "$work/zelname.1"); then
+grep -v '^\.TH ' "$page" >"$work/committed"
+grep -v '^\.TH ' "$work/zelname.1" >"$work/made"
+if diff "$work/committed" "$work/made"; then
   echo "ok   the page matches --help"
 else
   echo "FAIL $page is out of date: run tools/zelname/make-man.sh $zelname $page"

@@ -86,7 +86,11 @@ check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KI
 check "extra after --json --list" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --json --list rat 1
 check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: $kinds)${nl}$try" -- -- --list
 check "value after --"          1 "" "zelname: state: '-connected' is not a valid number" -- state -- -connected
-check "version"                 0 "zelname (libzelutils) $version" '' -- --version
+check "version"                 0 "zelname (libzelutils) $version
+Copyright (C) 2026 The libzelutils Authors.
+License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." '' -- --version
 check "help"                    0 "$("${zelname[@]}" --help)" '' -- --help
 [[ $("${zelname[@]}" --help) == Usage:\ zelname* ]]
 report "help starts with its usage" $((1 - $?))

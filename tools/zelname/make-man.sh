@@ -4,5 +4,5 @@
 #   tools/zelname/make-man.sh build/default/bin/zelname tools/zelname/zelname.1
 set -euo pipefail
 zelname=$1 out=$2
-help2man --no-info --section=1 --name="decode the connectivity service's enumerations" \
+help2man --no-info --section=1 --include="$(dirname "$0")/zelname.h2m" --name="decode the connectivity service's enumerations" \
   --output="$out" "$zelname"

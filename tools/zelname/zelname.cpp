@@ -420,7 +420,11 @@ int main(int argc, char** argv) {
       writeOut(help.data(), static_cast<size_t>(snprintf(help.data(), help.size(), kHelp, names.c_str())));
       return finish(0);
     } else if (strcmp(arg, "--version") == 0) {
-      writeOut("zelname (libzelutils) " ZELUTILS_VERSION "\n");
+      writeOut("zelname (libzelutils) " ZELUTILS_VERSION "\n"
+               "Copyright (C) 2026 The libzelutils Authors.\n"
+               "License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n");
       return finish(0);
     } else if (arg[1] == '-') {
       usageError("unrecognized option %s", quote(arg).c_str());

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The program at the top of README.md, compiled as it stands against the built
+# library, must print exactly the output shown beneath it.
+# Usage: readme_test.sh README CXX INCLUDE_DIR LIBRARY_DIR [CXX_FLAGS]
+set -uo pipefail
+readme=$1 cxx=$2 include=$3 libdir=$4 flags=${5:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The first ```cpp block, and the first ```text block after it.
+awk -v dir="$work" '
+  !done && /^```cpp$/ { out = dir "/example.cpp"; next }
+  code && !done && /^```text$/ { out = dir "/want.txt"; next }
+  out && /^```$/ { if (out ~ /want/) done = 1; code = 1; out = ""; next }
+  out { print > out }
+' "$readme"
+[[ -s $work/example.cpp && -s $work/want.txt ]] || { echo "FAIL: no cpp block followed by a text block in $readme"; exit 1; }
+# shellcheck disable=SC2086  # the flags are words for the compiler
+"$cxx" $flags -std=c++11 -Wall -Wextra -Werror -I"$include" "$work/example.cpp" -L"$libdir" -lzelutils \
+  -Wl,-rpath,"$libdir" -o "$work/example" || { echo "FAIL: the README's program does not build"; exit 1; }
+"$work/example" >"$work/got.txt" || { echo "FAIL: the README's program exits $?"; exit 1; }
+diff -u "$work/want.txt" "$work/got.txt" || { echo "FAIL: the README's program prints other output than it shows"; exit 1; }
+echo "ok   the README's program prints what it shows"
