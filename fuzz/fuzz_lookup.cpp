@@ -26,7 +26,7 @@ std::map<std::pair<std::string, int32_t>, std::string>& expectedTexts() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
-  const std::string& kind = zelutils_test::kindNames()[data[0] % 6];
+  const std::string& kind = zelutils_test::kindNames()[data[0] % zelutils_test::kindNames().size()];
   uint32_t bits;
   memcpy(&bits, data + 1, sizeof bits);
   const int32_t value = static_cast<int32_t>(bits);

@@ -7,6 +7,7 @@
 #include <zelutils/ZelUtils.h>
 
 #include "diagnostic_capture.h"
+#include "kinds.h"
 #include "transcription.h"
 
 namespace {
@@ -22,36 +23,34 @@ constexpr bool isSigned32() {
   return sizeof(Enum) == 4 && std::is_same<std::underlying_type_t<Enum>, int32_t>::value &&
          std::is_signed<std::underlying_type_t<Enum>>::value;
 }
-static_assert(isSigned32<zel_cmd_enum_type>(), "zel_cmd_enum_type must be int32_t");
-static_assert(isSigned32<zel_msg_enum_type>(), "zel_msg_enum_type must be int32_t");
-static_assert(isSigned32<zel_network_state_enum_type>(), "zel_network_state_enum_type must be int32_t");
-static_assert(isSigned32<zel_rat_type>(), "zel_rat_type must be int32_t");
-static_assert(isSigned32<zel_rat_subtype>(), "zel_rat_subtype must be int32_t");
-static_assert(isSigned32<ZelRetType>(), "ZelRetType must be int32_t");
-
-// The exported data members' exact types are ABI: a bool grown to int, or a
-// mapped type losing its const, fails here before any ABI tool runs.
+// The exported members' exact types are ABI: a bool grown to int, a mapped
+// type losing its const, a reader returning a wider integer on one target
+// only, fails here, on every target, before any ABI tool runs. Each lookup
+// takes only its own enumeration, never a plain integer.
 template <typename Enum>
 using Table = std::map<Enum, const char* const>;
-static_assert(std::is_same<decltype(ZelUtils::cmd), Table<zel_cmd_enum_type>>::value, "cmd");
-static_assert(std::is_same<decltype(ZelUtils::msg), Table<zel_msg_enum_type>>::value, "msg");
-static_assert(std::is_same<decltype(ZelUtils::netState), Table<zel_network_state_enum_type>>::value,
-              "netState");
-static_assert(std::is_same<decltype(ZelUtils::ratType), Table<zel_rat_type>>::value, "ratType");
-static_assert(std::is_same<decltype(ZelUtils::ratSubtype), Table<zel_rat_subtype>>::value, "ratSubtype");
-static_assert(std::is_same<decltype(ZelUtils::retType), Table<ZelRetType>>::value, "retType");
+#define ZELUTILS_KIND_TYPES(name, Enum, lookup, table)                                         \
+  static_assert(isSigned32<Enum>(), #Enum " must be int32_t");                                 \
+  static_assert(std::is_same<decltype(ZelUtils::table), Table<Enum>>::value, #table);          \
+  static_assert(std::is_same<decltype(&ZelUtils::lookup), const char* (*)(Enum)>::value, #lookup); \
+  static_assert(!std::is_invocable_v<decltype(&ZelUtils::lookup), int32_t>, #lookup);
+ZELUTILS_KINDS(ZELUTILS_KIND_TYPES)
+#undef ZELUTILS_KIND_TYPES
 static_assert(std::is_same<decltype(ZelUtils::isInitNeeded), bool>::value, "isInitNeeded");
 static_assert(std::is_same<decltype(ZelUtils::EMPTY_STRING), const char* const>::value, "EMPTY_STRING");
+static_assert(std::is_same<decltype(&ZelUtils::init), void (*)()>::value, "init");
+static_assert(std::is_same<decltype(&ZelUtils::getUint32), uint32_t (*)(const uint8_t*)>::value, "getUint32");
+static_assert(std::is_same<decltype(&ZelUtils::getUint16), uint16_t (*)(const uint8_t*)>::value, "getUint16");
+// (Its printf attribute would be dropped from a template argument, so an
+// initialisation checks its type: function pointers never convert.)
+[[maybe_unused]] constexpr void (*kFormatter)(char*, int32_t, const char*, ...) = &tzel_format_log_msg;
 
-// Each lookup takes only its own enumeration: not a plain integer, not another kind.
-static_assert(std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_cmd_enum_type>);
+// Nor the lookup of another kind.
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_msg_enum_type>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), int32_t>);
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelMsgStr), zel_cmd_enum_type>);
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelNwStateStr), zel_rat_type>);
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelRatStr), zel_rat_subtype>);
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelRatSubTypeStr), zel_rat_type>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelRetTypeStr), int>);
 
 TEST(Names, EveryValueYieldsItsTextAsOneStablePointer) {
   for (const auto& row : expectedRows()) {

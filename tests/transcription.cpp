@@ -10,10 +10,14 @@
 
 #include <zelutils/ZelUtils.h>
 
+#include "kinds.h"
+
 namespace zelutils_test {
 
 const std::vector<std::string>& kindNames() {
-  static const std::vector<std::string> names = {"cmd", "msg", "state", "rat", "subtype", "ret"};
+#define ZELUTILS_KIND_NAME(name, Enum, lookup, table) #name,
+  static const std::vector<std::string> names = {ZELUTILS_KINDS(ZELUTILS_KIND_NAME)};
+#undef ZELUTILS_KIND_NAME
   return names;
 }
 
@@ -63,13 +67,10 @@ const std::vector<TextRow>& expectedRows() {
 }
 
 const char* lookup(const std::string& kind, int32_t value) {
-  if (kind == "cmd") return ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(value));
-  if (kind == "msg") return ZelUtils::getZelMsgStr(static_cast<zel_msg_enum_type>(value));
-  if (kind == "state")
-    return ZelUtils::getZelNwStateStr(static_cast<zel_network_state_enum_type>(value));
-  if (kind == "rat") return ZelUtils::getZelRatStr(static_cast<zel_rat_type>(value));
-  if (kind == "subtype") return ZelUtils::getZelRatSubTypeStr(static_cast<zel_rat_subtype>(value));
-  if (kind == "ret") return ZelUtils::getZelRetTypeStr(static_cast<ZelRetType>(value));
+#define ZELUTILS_KIND_LOOKUP(name, Enum, lookup, table) \
+  if (kind == #name) return ZelUtils::lookup(static_cast<Enum>(value));
+  ZELUTILS_KINDS(ZELUTILS_KIND_LOOKUP)
+#undef ZELUTILS_KIND_LOOKUP
   fprintf(stderr, "unknown kind %s\n", kind.c_str());
   abort();
 }
@@ -87,22 +88,21 @@ std::vector<std::pair<int32_t, const char*>> rowsOf(
 }  // namespace
 
 std::vector<std::pair<int32_t, const char*>> tableRows(const std::string& kind) {
-  if (kind == "cmd") return rowsOf(ZelUtils::cmd);
-  if (kind == "msg") return rowsOf(ZelUtils::msg);
-  if (kind == "state") return rowsOf(ZelUtils::netState);
-  if (kind == "rat") return rowsOf(ZelUtils::ratType);
-  if (kind == "subtype") return rowsOf(ZelUtils::ratSubtype);
-  if (kind == "ret") return rowsOf(ZelUtils::retType);
+#define ZELUTILS_KIND_TABLE(name, Enum, lookup, table) \
+  if (kind == #name) return rowsOf(ZelUtils::table);
+  ZELUTILS_KINDS(ZELUTILS_KIND_TABLE)
+#undef ZELUTILS_KIND_TABLE
   fprintf(stderr, "unknown kind %s\n", kind.c_str());
   abort();
 }
 
 std::string tableSizes() {
-  return std::to_string(ZelUtils::cmd.size()) + "," + std::to_string(ZelUtils::msg.size()) + "," +
-         std::to_string(ZelUtils::netState.size()) + "," +
-         std::to_string(ZelUtils::ratType.size()) + "," +
-         std::to_string(ZelUtils::ratSubtype.size()) + "," +
-         std::to_string(ZelUtils::retType.size());
+  std::string sizes;
+#define ZELUTILS_KIND_SIZE(name, Enum, lookup, table) \
+  sizes += (sizes.empty() ? "" : ",") + std::to_string(ZelUtils::table.size());
+  ZELUTILS_KINDS(ZELUTILS_KIND_SIZE)
+#undef ZELUTILS_KIND_SIZE
+  return sizes;
 }
 
 std::string expectedSizes() {

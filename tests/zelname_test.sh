@@ -10,9 +10,8 @@ failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Lines a diagnostic sink build of the library adds to stderr on a miss; they
-# are the library's, not zelname's.
-sink_lines='^(zelutils: |ZelUtils W )'
+# stderr is compared exactly in every build: a build with a diagnostic sink
+# must not add the library's own line to zelname's one line per miss.
 
 report() {
   local name=$1 ok=$2
@@ -32,7 +31,7 @@ check() {
   "${zelname[@]}" "$@" <"$stdin" >"$work/out" 2>"$work/err"
   local status=$? out err
   out=$(cat "$work/out")
-  err=$(grep -Ev "$sink_lines" "$work/err")
+  err=$(cat "$work/err")
   if [[ $status == "$want_status" && $out == "$want_out" && $err == "$want_err" ]]; then
     report "$name" 1
   else
@@ -47,7 +46,8 @@ check() {
 
 nl=$'\n'
 try="Try 'zelname --help' for more information."
-kinds="cmd msg state rat subtype ret"
+kinds=$(cut -f1 "$transcription" | uniq | tr '\n' ' ')
+kinds=${kinds% }
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
 check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
@@ -70,11 +70,38 @@ check "below int32"             1 "" "$(range ret -2147483649)" -- ret -21474836
 check "int32 extremes"          1 "" "zelname: cmd: no text for value -2147483648${nl}zelname: cmd: no text for value 2147483647" -- cmd -2147483648 2147483647
 check "long hex saturates"      1 "" "$(range cmd 0x10000000000000001)" -- cmd 0x10000000000000001
 invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
-check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 ')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 ' --5
+check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 7')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 7' --5
 check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" 'zelname: cmd: no text for value 29' -- cmd 1 29 28
 check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
 check "escape byte quoted"      1 "" "zelname: state: no value has the text \$'\\033''[31mred'" -- state $'\e[31mred'
 check "quote in a value"        1 "" "zelname: state: no value has the text 'it'\\''s'" -- state "it's"
+
+# Blanks around a VALUE and a CR at its end are not part of it (log extracts
+# carry them); blanks inside it are.
+check "blanks and CR around values" 0 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_REQUEST_BRING_RAT_UP_MSG${nl}6" '' -- \
+  msg ' 6' '6 ' $'\t6\r' $' ZEL_REQUEST_BRING_RAT_UP_MSG \r'
+check "a text keeps its inner blanks" 1 "5" "zelname: state: no value has the text 'unknown  or invalid'" -- \
+  state ' unknown or invalid ' 'unknown  or invalid'
+check "a blank argument is a VALUE"  1 "" "zelname: state: no value has the text ''" -- state ' '
+
+# Quoting: each byte class as coreutils shows it, so a fault in one shows.
+check "quoting byte by byte"    1 "" "zelname: state: no value has the text 'a'\$'\t''b'\$'\r''c'\$'\177''d'\$'\001''e'\$'\303'\$'\251'" -- \
+  state $'a\tb\rc\x7fd\x01e\xc3\xa9'
+check "a lone - is a VALUE"     1 "" "$(echo "zelname: state: '-' is not a valid number")" -- state -
+check "a second -- is a VALUE"  1 "1" "zelname: state: '--' is not a valid number" -- state -- -- connected
+check "short options as getopt" 0 "$("${zelname[@]}" --help)" '' -- -hx
+check "invalid short option first" 2 "" "zelname: invalid option -- 'x'${nl}$try" -- -xh
+
+# A long input is shortened inside its message, which keeps its reason; the
+# cut is the same whatever the size of the input.
+long_digits=$(printf '7%.0s' {1..1100})
+long_text=$(printf 'a%.0s' {1..1100})
+shown_digits=${long_digits:0:256}... shown_text="'${long_text:0:255}...'"
+check "a long number keeps its reason" 1 "" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg "$long_digits"
+zeros=$(printf '0%.0s' {1..1100})
+check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}..." -- msg "${zeros}29"
+check "a long text is cut in its quotes" 1 "" "zelname: msg: no value has the text $shown_text" -- msg "$long_text"
+check "a long kind keeps the kind list" 2 "" "zelname: unknown kind $shown_text (one of: $kinds)${nl}$try" -- "$long_text" 1
 
 # Usage errors: the reason on one line, then where to look, and status 2.
 check "no arguments"            2 "" "zelname: missing KIND (one of: $kinds)${nl}$try" --
@@ -102,6 +129,16 @@ printf '6\n\n19\n   \nZEL_NOTIFY_RAT_LOST_MSG\n0x\n22' >"$work/values"
 stdin=$work/values
 check "values from stdin"       1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}8${nl}ZEL_REQUEST_POST_BQE_RESULTS" \
   "zelname: msg: '0x' is not a valid number" -- msg
+# Lines as logs carry them: CRLF, a CR-only line (blank), blanks, a NUL byte
+# (the whole line is one VALUE, never its prefix, never dropped), no final newline.
+printf '6\r\n\r\n 19 \r\n\0abc\n6\0junk\n\0\n5' >"$work/logs"
+stdin=$work/logs
+check "stdin as logs carry it"  1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}ZEL_REQUEST_BRING_RAT_DOWN_MSG" \
+  "zelname: msg: no value has the text \$'\\0''abc'${nl}zelname: msg: '6'\$'\\0''junk' is not a valid number${nl}zelname: msg: no value has the text \$'\\0'" -- msg
+# A line far longer than a read block, with a CR at its end.
+{ printf '%s' "$long_digits$long_digits$long_digits"; head -c 200000 /dev/zero | tr '\0' 7; printf '\r\n6\n'; } >"$work/longline"
+stdin=$work/longline
+check "a line longer than a block" 1 "ZEL_REQUEST_BRING_RAT_UP_MSG" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg
 stdin=/dev/null
 check "empty stdin"             0 "" '' -- msg
 seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
@@ -112,7 +149,7 @@ report "100000 values streamed from stdin" $((1 - $?))
 
 # stdout and stderr into one file keep the order of the values.
 "${zelname[@]}" cmd 1 29 28 >"$work/both" 2>&1
-[[ $(grep -Ev "$sink_lines" "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
+[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
 report "one stream keeps the order" $((1 - $?))
 
 # --json: valid JSON, strings escaped, misses with their reason.
@@ -130,8 +167,16 @@ if command -v python3 >/dev/null; then
     {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
     {"kind": "msg", "input": "29", "value": 29, "text": None, "error": "no text for value 29"},
     {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 29 ZEL_NOTIFY_RAT_LOST_MSG
-  json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
-    state $'q"b\\n\nt\tesc\edel\x7f\xc3\xa9\xff'
+  json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bus\x1fdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
+    state $'q"b\\n\nt\tesc\eus\x1fdel\x7f\xc3\xa9\xff'
+  # Not UTF-8, each bad byte one U+FFFD: a surrogate, an overlong form, a
+  # sequence cut short in the middle and at the very end of the VALUE.
+  json_is "ill-formed UTF-8 replaced" '[r["input"] for r in d] == ["s\ufffd\ufffd\ufffd", "o\ufffd\ufffd", "m\ufffd\ufffdA", "e\ufffd\ufffd"]' -- \
+    state $'s\xed\xa0\x80' $'o\xc0\xaf' $'m\xe2\x82A' $'e\xe2\x82'
+  stdin=$work/logs
+  json_is "NUL lines keep their element" '[r["input"] for r in d] == ["6\r", " 19 \r", "\u0000abc", "6\u0000junk", "\u0000", "5"] and d[2]["text"] is None' -- msg
+  stdin=$work/longline
+  json_is "the error does not repeat the input" 'len(d[0]["input"]) == 203301 and len(d[0]["error"]) < 300' -- msg
   stdin=$work/values
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null

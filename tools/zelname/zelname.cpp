@@ -1,17 +1,19 @@
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables.
 #include <errno.h>
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/types.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
 #include <zelutils/ZelUtils.h>
+
+#include "kinds.h"
 
 #ifndef ZELUTILS_VERSION
 #define ZELUTILS_VERSION "unknown"
@@ -19,41 +21,56 @@
 
 namespace {
 
+// An input shown in a message is cut once its quoted form reaches this many
+// bytes, and marked with "...": a message costs what it shows, whatever the
+// size of the input, and always keeps its reason.
+constexpr size_t kShownBytes = 256;
+
 struct Row {
   int32_t value;
   const char* text;
+  size_t length;
 };
 
 struct Kind {
   const char* name;
   std::vector<Row> rows;  // ascending by value, as the table holds them
-  const char* (*lookup)(int32_t value);
+  int64_t first = 0;      // the value of dense[0]
+  std::vector<const Row*> dense;  // the row of each value from `first` on, or null
+
+  const Row* find(int32_t value) const {
+    const int64_t index = static_cast<int64_t>(value) - first;
+    if (index < 0 || index >= static_cast<int64_t>(dense.size())) return nullptr;
+    return dense[static_cast<size_t>(index)];
+  }
 };
 
-template <typename Enum, const char* (*Lookup)(Enum)>
-const char* lookupAs(int32_t value) {
-  return Lookup(static_cast<Enum>(value));
-}
-
+// zelname decodes from a copy of the library's filled tables, indexed by
+// value, rather than through the lookups: a miss is zelname's to report, so
+// a build with a diagnostic sink still prints one line for it, and a value
+// costs an index instead of a tree search.
 template <typename Enum>
-std::vector<Row> rowsOf(const std::map<Enum, const char* const>& table) {
-  std::vector<Row> rows;
-  for (const auto& row : table) rows.push_back({static_cast<int32_t>(row.first), row.second});
-  return rows;
+Kind kindOf(const char* name, const std::map<Enum, const char* const>& table) {
+  Kind kind;
+  kind.name = name;
+  for (const auto& row : table) {
+    kind.rows.push_back({static_cast<int32_t>(row.first), row.second, strlen(row.second)});
+  }
+  if (!kind.rows.empty()) {
+    kind.first = kind.rows.front().value;
+    kind.dense.resize(static_cast<size_t>(kind.rows.back().value - kind.first + 1), nullptr);
+    for (const Row& row : kind.rows) kind.dense[static_cast<size_t>(row.value - kind.first)] = &row;
+  }
+  return kind;
 }
 
 std::vector<Kind> loadKinds() {
   ZelUtils::init();
-  return {
-      {"cmd", rowsOf(ZelUtils::cmd), &lookupAs<zel_cmd_enum_type, &ZelUtils::getZelCmdStr>},
-      {"msg", rowsOf(ZelUtils::msg), &lookupAs<zel_msg_enum_type, &ZelUtils::getZelMsgStr>},
-      {"state", rowsOf(ZelUtils::netState),
-       &lookupAs<zel_network_state_enum_type, &ZelUtils::getZelNwStateStr>},
-      {"rat", rowsOf(ZelUtils::ratType), &lookupAs<zel_rat_type, &ZelUtils::getZelRatStr>},
-      {"subtype", rowsOf(ZelUtils::ratSubtype),
-       &lookupAs<zel_rat_subtype, &ZelUtils::getZelRatSubTypeStr>},
-      {"ret", rowsOf(ZelUtils::retType), &lookupAs<ZelRetType, &ZelUtils::getZelRetTypeStr>},
-  };
+  std::vector<Kind> kinds;
+#define ZELNAME_KIND(name, Enum, lookup, table) kinds.push_back(kindOf(#name, ZelUtils::table));
+  ZELUTILS_KINDS(ZELNAME_KIND)
+#undef ZELNAME_KIND
+  return kinds;
 }
 
 // "cmd msg ...", for the help and the usage errors.
@@ -75,11 +92,13 @@ constexpr char kHelp[] =
     "  or:  zelname [OPTION]... --list [KIND]\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
     "\n"
-    "KIND is one of: %s.\n"
+    "KIND is one of: @KINDS@.\n"
     "A VALUE that is an integer prints its display text; any other VALUE is a\n"
     "display text and prints its number; one line is printed per VALUE. With no\n"
-    "VALUE, values are read from standard input, one per line; blank lines are\n"
-    "skipped.\n"
+    "VALUE, values are read from standard input, one per line, whatever bytes the\n"
+    "line holds; blank lines are skipped. Blanks around a VALUE and a carriage\n"
+    "return at its end are not part of it, on the command line and on standard\n"
+    "input alike; blanks inside it are (\"unknown or invalid\").\n"
     "\n"
     "An integer is decimal, or hexadecimal after 0x or 0X, with an optional + or -\n"
     "sign; a leading 0 is decimal, not octal. Every display text starts with a\n"
@@ -95,7 +114,8 @@ constexpr char kHelp[] =
     "\n"
     "A VALUE that has no match, is not a valid number or is out of range gets a\n"
     "one-line message on standard error (in the JSON output instead, with\n"
-    "--json); the other VALUEs are still decoded.\n"
+    "--json); the other VALUEs are still decoded. A long VALUE is shown shortened,\n"
+    "ending in ..., in its message.\n"
     "\n"
     "Exit status:\n"
     " 0  if every VALUE was decoded,\n"
@@ -107,14 +127,92 @@ constexpr char kHelp[] =
     "  zelname ret ZEL_RET_OK       print 1\n"
     "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n";
 
-// Shell-style quoting of a user's argument for a message, as coreutils quotes
+constexpr char kVersion[] =
+    "zelname (libzelutils) " ZELUTILS_VERSION "\n"
+    "Copyright (C) 2026 The libzelutils Authors.\n"
+    "License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+[[noreturn]] void writeFailed(int cause) {
+  const std::string line = std::string("zelname: write error: ") + strerror(cause) + "\n";
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    // Nothing is left to tell; the status says it.
+  }
+  exit(1);
+}
+
+// Writes all of it to the descriptor, or ends the run with the cause.
+void writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (fd != STDOUT_FILENO) return;  // stderr has no one left to tell
+      writeFailed(errno);
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+// All of standard output goes through one block buffer: a line is a copy of
+// a text of known length, and the first failed write ends the run with its
+// cause instead of being noticed (or not) at exit.
+class Output {
+ public:
+  void put(const char* data, size_t size) {
+    if (size > sizeof buffer_ - used_) {
+      flush();
+      if (size > sizeof buffer_) return writeAll(STDOUT_FILENO, data, size);
+    }
+    memcpy(buffer_ + used_, data, size);
+    used_ += size;
+  }
+  void put(const std::string& text) { put(text.data(), text.size()); }
+  void put(char c) { put(&c, 1); }
+  void put(int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put(digits, static_cast<size_t>(end - digits));
+  }
+  void flush() {
+    writeAll(STDOUT_FILENO, buffer_, used_);
+    used_ = 0;
+  }
+
+ private:
+  char buffer_[1 << 16];
+  size_t used_ = 0;
+};
+
+Output out;
+
+// One line on stderr, after what stdout already holds, so that the lines of a
+// run keep their order when both go to the same file.
+void complain(const std::string& message) {
+  out.flush();
+  const std::string line = "zelname: " + message + "\n";
+  writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
+[[noreturn]] void usageError(const std::string& message) {
+  complain(message);
+  static constexpr char kTry[] = "Try 'zelname --help' for more information.\n";
+  writeAll(STDERR_FILENO, kTry, sizeof kTry - 1);
+  exit(2);
+}
+
+// Shell-style quoting of a user's input for a message, as coreutils quotes
 // file names: 'text', with a quote, a control byte or a non-ASCII byte put
-// outside the quotes as \' or $'\n' / $'\033', so a message stays one line.
-std::string quote(const char* text) {
+// outside the quotes as \' or $'\n' / $'\0' / $'\033', so a message stays one
+// line. Stops at kShownBytes of output and marks the cut with "...".
+std::string quote(const char* text, size_t size) {
   std::string quoted;
   bool open = false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != '\0'; ++p) {
-    const unsigned char c = *p;
+  size_t i = 0;
+  for (; i < size && quoted.size() < kShownBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     const bool plain = c >= 0x20 && c < 0x7f && c != '\'';
     if (plain != open) {
       quoted += '\'';
@@ -124,128 +222,101 @@ std::string quote(const char* text) {
       quoted += static_cast<char>(c);
     } else if (c == '\'') {
       quoted += "\\'";
+    } else if (c == '\n' || c == '\t' || c == '\r' || c == '\0') {
+      quoted += c == '\n' ? "$'\\n'" : c == '\t' ? "$'\\t'" : c == '\r' ? "$'\\r'" : "$'\\0'";
     } else {
       char escape[8];
-      const char* named = c == '\n' ? "n" : c == '\t' ? "t" : c == '\r' ? "r" : nullptr;
-      if (named != nullptr) {
-        snprintf(escape, sizeof escape, "\\%s", named);
-      } else {
-        snprintf(escape, sizeof escape, "\\%03o", c);
-      }
-      quoted += std::string("$'") + escape + "'";
+      snprintf(escape, sizeof escape, "$'\\%03o'", c);
+      quoted += escape;
     }
+  }
+  if (i < size) {
+    if (!open) quoted += '\'';
+    quoted += "...";
+    open = true;
   }
   if (quoted.empty()) return "''";
   if (open) quoted += '\'';
   return quoted;
 }
 
+std::string quote(const char* text) { return quote(text, strlen(text)); }
+
+// A number as the user wrote it, cut like a quoted input when it is long.
+std::string shown(const char* text, size_t size) {
+  if (size <= kShownBytes) return std::string(text, size);
+  return std::string(text, kShownBytes) + "...";
+}
+
+// The length of the well-formed UTF-8 sequence at text (size bytes left), or
+// 0: overlong forms, UTF-16 surrogates and code points past U+10FFFF are not.
+size_t utf8Length(const unsigned char* text, size_t size) {
+  const unsigned char c = text[0];
+  const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (length == 0 || length > size) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xc0) != 0x80) return 0;
+  }
+  if ((c == 0xe0 && text[1] < 0xa0) || (c == 0xed && text[1] > 0x9f) ||
+      (c == 0xf0 && text[1] < 0x90) || (c == 0xf4 && text[1] > 0x8f)) {
+    return 0;
+  }
+  return length;
+}
+
 // A JSON string: quotes, backslashes and control bytes escaped; valid UTF-8
 // kept, any other byte replaced by U+FFFD so the document stays valid.
-std::string jsonString(const char* text) {
-  std::string json = "\"";
+void putJson(const char* text, size_t size) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != '\0') {
+  const unsigned char* const end = p + size;
+  out.put('"');
+  while (p < end) {
+    const unsigned char* run = p;  // bytes that go out as they are
+    while (p < end && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
+    out.put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    if (p == end) break;
     const unsigned char c = *p;
     if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-      ++p;
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      json += escape;
+      const char escaped[2] = {'\\', static_cast<char>(c)};
+      out.put(escaped, 2);
       ++p;
     } else if (c < 0x80) {
-      json += static_cast<char>(c);
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      out.put(escape, 6);
       ++p;
+    } else if (const size_t length = utf8Length(p, static_cast<size_t>(end - p))) {
+      out.put(reinterpret_cast<const char*>(p), length);
+      p += length;
     } else {
-      // Length of a well-formed UTF-8 sequence starting here, or 0.
-      size_t length = 0;
-      if (c >= 0xc2 && c <= 0xdf) length = 2;
-      else if (c >= 0xe0 && c <= 0xef) length = 3;
-      else if (c >= 0xf0 && c <= 0xf4) length = 4;
-      for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xc0) != 0x80) length = 0;
-      }
-      // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-      if ((c == 0xe0 && length && p[1] < 0xa0) || (c == 0xed && length && p[1] > 0x9f) ||
-          (c == 0xf0 && length && p[1] < 0x90) || (c == 0xf4 && length && p[1] > 0x8f)) {
-        length = 0;
-      }
-      if (length == 0) {
-        json += "\\ufffd";
-        ++p;
-      } else {
-        json.append(reinterpret_cast<const char*>(p), length);
-        p += length;
-      }
+      out.put("\\ufffd", 6);
+      ++p;
     }
   }
-  json += '"';
-  return json;
-}
-
-[[noreturn]] void writeFailed(int cause) {
-  fprintf(stderr, "zelname: write error: %s\n", strerror(cause));
-  exit(1);
-}
-
-// All of standard output goes through here, so the first failed write ends the
-// run with its cause instead of being noticed (or not) at exit.
-void writeOut(const char* data, size_t size) {
-  if (fwrite(data, 1, size, stdout) != size) writeFailed(errno);
-}
-
-void writeOut(const std::string& text) { writeOut(text.data(), text.size()); }
-
-// "zelname: " and the formatted message, as one line on stderr.
-__attribute__((format(printf, 1, 0))) void printMessage(const char* format, va_list args) {
-  char line[1024];
-  vsnprintf(line, sizeof line, format, args);
-  fprintf(stderr, "zelname: %s\n", line);
-}
-
-// One line on stderr, after what stdout already holds, so that the lines of a
-// run keep their order when both go to the same file.
-__attribute__((format(printf, 1, 2))) void complain(const char* format, ...) {
-  if (fflush(stdout) != 0) writeFailed(errno);
-  va_list args;
-  va_start(args, format);
-  printMessage(format, args);
-  va_end(args);
-}
-
-[[noreturn]] __attribute__((format(printf, 1, 2))) void usageError(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  printMessage(format, args);
-  va_end(args);
-  fputs("Try 'zelname --help' for more information.\n", stderr);
-  exit(2);
+  out.put('"');
 }
 
 enum class Parse { kNotANumber, kOutOfRange, kOk };
 
-bool startsLikeANumber(const char* text) {
-  return (*text >= '0' && *text <= '9') || *text == '+' || *text == '-';
+bool startsLikeANumber(const char* text, size_t size) {
+  return size > 0 && ((*text >= '0' && *text <= '9') || *text == '+' || *text == '-');
 }
 
 // Optional sign, then decimal digits (a leading 0 is still decimal) or 0x and
 // hexadecimal digits. Long inputs saturate instead of wrapping around.
-Parse parseInt32(const char* text, int32_t* out) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
+Parse parseInt32(const char* p, size_t size, int32_t* result) {
+  const char* const end = p + size;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
   unsigned base = 10;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+  if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     base = 16;
     p += 2;
   }
-  if (*p == '\0') return Parse::kNotANumber;
+  if (p == end) return Parse::kNotANumber;
   const uint64_t kLimit = uint64_t{1} << 32;  // anything past this is out of range
   uint64_t magnitude = 0;
-  for (; *p != '\0'; ++p) {
+  for (; p < end; ++p) {
     unsigned digit;
     if (*p >= '0' && *p <= '9') {
       digit = static_cast<unsigned>(*p - '0');
@@ -260,100 +331,130 @@ Parse parseInt32(const char* text, int32_t* out) {
   }
   const uint64_t maxMagnitude = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   if (magnitude > maxMagnitude) return Parse::kOutOfRange;
-  *out = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
-                  : static_cast<int32_t>(magnitude);
+  *result = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                     : static_cast<int32_t>(magnitude);
   return Parse::kOk;
 }
 
-// What became of one VALUE: its value and text, or why there is none.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What became of one VALUE: its row, or why there is none.
 struct Decoded {
+  const Row* row = nullptr;  // null on a miss
+  bool fromNumber = false;   // the VALUE was an integer, so the text is printed
   bool hasValue = false;
-  bool fromNumber = false;  // the VALUE was an integer, so the text is printed
   int32_t value = 0;
-  const char* text = nullptr;  // null on a miss
-  std::string error;           // the reason of a miss, without the kind
+  std::string error;  // the reason of a miss, without the kind
 };
 
-Decoded decode(const Kind& kind, const char* arg) {
+// value/size is the VALUE with its surrounding blanks and CR already taken off.
+Decoded decode(const Kind& kind, const char* value, size_t size) {
   Decoded result;
-  switch (parseInt32(arg, &result.value)) {
-    case Parse::kOk: {
+  switch (parseInt32(value, size, &result.value)) {
+    case Parse::kOk:
       result.hasValue = true;
       result.fromNumber = true;
-      const char* text = kind.lookup(result.value);
-      if (text == ZelUtils::EMPTY_STRING) {
-        result.error = std::string("no text for value ") + arg;
-      } else {
-        result.text = text;
-      }
+      result.row = kind.find(result.value);
+      if (result.row == nullptr) result.error = "no text for value " + shown(value, size);
       return result;
-    }
     case Parse::kOutOfRange:
-      result.error = std::string(arg) + " is outside the 32-bit signed range";
+      result.error = shown(value, size) + " is outside the 32-bit signed range";
       return result;
     case Parse::kNotANumber:
       break;
   }
-  if (startsLikeANumber(arg)) {
-    result.error = quote(arg) + " is not a valid number";
+  if (startsLikeANumber(value, size)) {
+    result.error = quote(value, size) + " is not a valid number";
     return result;
   }
   for (const Row& row : kind.rows) {
-    if (strcmp(row.text, arg) == 0) {
+    if (row.length == size && memcmp(row.text, value, size) == 0) {
+      result.row = &row;
       result.hasValue = true;
       result.value = row.value;
-      result.text = row.text;
       return result;
     }
   }
-  result.error = "no value has the text " + quote(arg);
+  result.error = "no value has the text " + quote(value, size);
   return result;
 }
 
-// Writes one VALUE's result as text or as a JSON object; false on a miss.
+// Writes each VALUE's result as text or as a JSON object.
 class Printer {
  public:
   explicit Printer(bool json) : json_(json) {
-    if (json_) writeOut("[");
+    if (json_) out.put('[');
   }
 
-  bool value(const Kind& kind, const char* arg) {
-    const Decoded result = decode(kind, arg);
+  // input/size is the VALUE as given, a stdin line without its newline. False
+  // on a miss. A blank line of standard input is skipped and counts as
+  // decoded; a blank argument is a VALUE without a match.
+  bool value(const Kind& kind, const char* input, size_t size, bool skipBlank = false) {
+    const char* value = input;
+    size_t length = size;
+    while (length > 0 && isBlank(*value)) ++value, --length;
+    while (length > 0 && (isBlank(value[length - 1]) || value[length - 1] == '\r')) --length;
+    if (length == 0 && skipBlank) return true;
+    const Decoded result = decode(kind, value, length);
     if (json_) {
-      std::string object = std::string("{\"kind\": \"") + kind.name + "\", \"input\": " +
-                           jsonString(arg) + ", \"value\": " +
-                           (result.hasValue ? std::to_string(result.value) : "null") +
-                           ", \"text\": " + (result.text ? jsonString(result.text) : "null");
-      if (!result.error.empty()) object += ", \"error\": " + jsonString(result.error.c_str());
       separate();
-      writeOut(object + "}");
-    } else if (result.text == nullptr) {
-      complain("%s: %s", kind.name, result.error.c_str());
+      out.put("{\"kind\": \"");
+      out.put(kind.name, strlen(kind.name));
+      out.put("\", \"input\": ");
+      putJson(input, size);
+      out.put(", \"value\": ");
+      if (result.hasValue) {
+        out.put(result.value);
+      } else {
+        out.put("null");
+      }
+      out.put(", \"text\": ");
+      if (result.row != nullptr) {
+        putJson(result.row->text, result.row->length);
+      } else {
+        out.put("null, \"error\": ");
+        putJson(result.error.data(), result.error.size());
+      }
+      out.put('}');
+    } else if (result.row == nullptr) {
+      complain(std::string(kind.name) + ": " + result.error);
     } else if (result.fromNumber) {
-      writeOut(std::string(result.text) + "\n");
+      out.put(result.row->text, result.row->length);
+      out.put('\n');
     } else {
-      writeOut(std::to_string(result.value) + "\n");
+      out.put(result.value);
+      out.put('\n');
     }
-    return result.text != nullptr;
+    return result.row != nullptr;
   }
 
   void row(const Kind& kind, const Row& row) {
     if (json_) {
       separate();
-      writeOut(std::string("{\"kind\": \"") + kind.name + "\", \"value\": " + std::to_string(row.value) +
-               ", \"text\": " + jsonString(row.text) + "}");
+      out.put("{\"kind\": \"");
+      out.put(kind.name, strlen(kind.name));
+      out.put("\", \"value\": ");
+      out.put(row.value);
+      out.put(", \"text\": ");
+      putJson(row.text, row.length);
+      out.put('}');
     } else {
-      writeOut(std::string(kind.name) + "\t" + std::to_string(row.value) + "\t" + row.text + "\n");
+      out.put(kind.name, strlen(kind.name));
+      out.put('\t');
+      out.put(row.value);
+      out.put('\t');
+      out.put(row.text, row.length);
+      out.put('\n');
     }
   }
 
   void finish() {
-    if (json_) writeOut(first_ ? "]\n" : "\n]\n");
+    if (json_) out.put(first_ ? "]\n" : "\n]\n");
   }
 
  private:
   void separate() {
-    writeOut(first_ ? "\n  " : ",\n  ");
+    out.put(first_ ? "\n  " : ",\n  ");
     first_ = false;
   }
 
@@ -361,37 +462,54 @@ class Printer {
   bool first_ = true;
 };
 
-bool isBlank(const char* line) {
-  for (; *line != '\0'; ++line) {
-    if (*line != ' ' && *line != '\t' && *line != '\r') return false;
-  }
-  return true;
-}
-
-// The VALUEs of standard input, one per line.
+// The VALUEs of standard input, one per line, read in blocks. A line is its
+// bytes up to the newline, NUL bytes and all; only the longest line is kept
+// in memory, and only while it spans blocks.
 bool decodeStandardInput(const Kind& kind, Printer& printer) {
+  static char block[1 << 16];
+  std::string pending;  // the start of a line that the next block goes on with
   bool allDecoded = true;
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t length;
-  errno = 0;
-  while ((length = getline(&line, &capacity, stdin)) >= 0) {
-    if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
-    if (!isBlank(line) && !printer.value(kind, line)) allDecoded = false;
-    errno = 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, block, sizeof block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      complain(std::string("read error: ") + strerror(errno));
+      return false;
+    }
+    if (got == 0) break;
+    const char* p = block;
+    const char* const end = block + got;
+    while (p < end) {
+      const char* newline = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (newline == nullptr) {
+        pending.append(p, static_cast<size_t>(end - p));
+        break;
+      }
+      bool decoded;
+      if (pending.empty()) {
+        decoded = printer.value(kind, p, static_cast<size_t>(newline - p), true);
+      } else {
+        pending.append(p, static_cast<size_t>(newline - p));
+        decoded = printer.value(kind, pending.data(), pending.size(), true);
+        pending.clear();
+      }
+      if (!decoded) allDecoded = false;
+      p = newline + 1;
+    }
   }
-  const int cause = errno;
-  free(line);
-  if (ferror(stdin)) {
-    complain("read error: %s", strerror(cause));
-    return false;
-  }
+  if (!pending.empty() && !printer.value(kind, pending.data(), pending.size(), true)) allDecoded = false;
   return allDecoded;
 }
 
 int finish(int status) {
-  if (fflush(stdout) != 0) writeFailed(errno);
+  out.flush();
   return status;
+}
+
+void printHelp(const std::string& names) {
+  std::string help = kHelp;
+  help.replace(help.find("@KINDS@"), 7, names);
+  out.put(help);
 }
 
 }  // namespace
@@ -415,35 +533,35 @@ int main(int argc, char** argv) {
       listMode = true;
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
-    } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-      std::vector<char> help(sizeof kHelp + names.size());
-      writeOut(help.data(), static_cast<size_t>(snprintf(help.data(), help.size(), kHelp, names.c_str())));
+    } else if (strcmp(arg, "--help") == 0) {
+      printHelp(names);
       return finish(0);
     } else if (strcmp(arg, "--version") == 0) {
-      writeOut("zelname (libzelutils) " ZELUTILS_VERSION "\n"
-               "Copyright (C) 2026 The libzelutils Authors.\n"
-               "License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"
-               "This is free software: you are free to change and redistribute it.\n"
-               "There is NO WARRANTY, to the extent permitted by law.\n");
+      out.put(kVersion, sizeof kVersion - 1);
       return finish(0);
     } else if (arg[1] == '-') {
-      usageError("unrecognized option %s", quote(arg).c_str());
+      usageError("unrecognized option " + quote(arg));
     } else {
-      const char option[2] = {arg[1], '\0'};
-      usageError("invalid option -- %s", quote(option).c_str());
+      // Short options, one or several after one dash, in order, as getopt
+      // takes them: -h is the only one.
+      for (const char* option = arg + 1; *option != '\0'; ++option) {
+        if (*option != 'h') usageError("invalid option -- " + quote(option, 1));
+        printHelp(names);
+        return finish(0);
+      }
     }
   }
 
   const Kind* kind = nullptr;
   if (!operands.empty()) {
     kind = findKind(kinds, operands[0]);
-    if (kind == nullptr) usageError("unknown kind %s (one of: %s)", quote(operands[0]).c_str(), names.c_str());
+    if (kind == nullptr) usageError("unknown kind " + quote(operands[0]) + " (one of: " + names + ")");
   }
 
   if (listMode && operands.size() > 1) {
-    usageError("extra operand %s after --list KIND", quote(operands[1]).c_str());
+    usageError("extra operand " + quote(operands[1]) + " after --list KIND");
   }
-  if (!listMode && kind == nullptr) usageError("missing KIND (one of: %s)", names.c_str());
+  if (!listMode && kind == nullptr) usageError("missing KIND (one of: " + names + ")");
 
   Printer printer(json);
   if (listMode) {
@@ -459,7 +577,7 @@ int main(int argc, char** argv) {
     allDecoded = decodeStandardInput(*kind, printer);
   } else {
     for (size_t i = 1; i < operands.size(); ++i) {
-      if (!printer.value(*kind, operands[i])) allDecoded = false;
+      if (!printer.value(*kind, operands[i], strlen(operands[i]))) allDecoded = false;
     }
   }
   printer.finish();
