@@ -30,10 +30,12 @@ struct Row {
   int32_t value;
   const char* text;
   size_t length;
+  std::string json;  // ", \"text\": " and the text as a JSON string, made once
 };
 
 struct Kind {
   const char* name;
+  std::string json;  // "{\"kind\": \"NAME\", ", made once
   std::vector<Row> rows;  // ascending by value, as the table holds them
   int64_t first = 0;      // the value of dense[0]
   std::vector<const Row*> dense;  // the row of each value from `first` on, or null
@@ -45,6 +47,8 @@ struct Kind {
   }
 };
 
+std::string jsonString(const char* text);
+
 // zelname decodes from a copy of the library's filled tables, indexed by
 // value, rather than through the lookups: a miss is zelname's to report, so
 // a build with a diagnostic sink still prints one line for it, and a value
@@ -53,8 +57,10 @@ template <typename Enum>
 Kind kindOf(const char* name, const std::map<Enum, const char* const>& table) {
   Kind kind;
   kind.name = name;
+  kind.json = std::string("{\"kind\": \"") + name + "\", ";
   for (const auto& row : table) {
-    kind.rows.push_back({static_cast<int32_t>(row.first), row.second, strlen(row.second)});
+    kind.rows.push_back({static_cast<int32_t>(row.first), row.second, strlen(row.second),
+                         ", \"text\": " + jsonString(row.second)});
   }
   if (!kind.rows.empty()) {
     kind.first = kind.rows.front().value;
@@ -170,6 +176,8 @@ class Output {
     used_ += size;
   }
   void put(const std::string& text) { put(text.data(), text.size()); }
+  template <size_t N>
+  void put(const char (&literal)[N]) { put(literal, N - 1); }
   void put(char c) { put(&c, 1); }
   void put(int32_t value) {
     char digits[16];
@@ -296,6 +304,23 @@ void putJson(const char* text, size_t size) {
   out.put('"');
 }
 
+// The same, as a string (for the texts, once at start-up).
+std::string jsonString(const char* text) {
+  std::string json = "\"";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') json += '\\';
+    if (c < 0x20 || c == 0x7f) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      json += escape;
+    } else {
+      json += static_cast<char>(c);
+    }
+  }
+  return json + "\"";
+}
+
 enum class Parse { kNotANumber, kOutOfRange, kOk };
 
 bool startsLikeANumber(const char* text, size_t size) {
@@ -398,9 +423,8 @@ class Printer {
     const Decoded result = decode(kind, value, length);
     if (json_) {
       separate();
-      out.put("{\"kind\": \"");
-      out.put(kind.name, strlen(kind.name));
-      out.put("\", \"input\": ");
+      out.put(kind.json);
+      out.put("\"input\": ");
       putJson(input, size);
       out.put(", \"value\": ");
       if (result.hasValue) {
@@ -408,11 +432,10 @@ class Printer {
       } else {
         out.put("null");
       }
-      out.put(", \"text\": ");
       if (result.row != nullptr) {
-        putJson(result.row->text, result.row->length);
+        out.put(result.row->json);
       } else {
-        out.put("null, \"error\": ");
+        out.put(", \"text\": null, \"error\": ");
         putJson(result.error.data(), result.error.size());
       }
       out.put('}');
@@ -431,12 +454,10 @@ class Printer {
   void row(const Kind& kind, const Row& row) {
     if (json_) {
       separate();
-      out.put("{\"kind\": \"");
-      out.put(kind.name, strlen(kind.name));
-      out.put("\", \"value\": ");
+      out.put(kind.json);
+      out.put("\"value\": ");
       out.put(row.value);
-      out.put(", \"text\": ");
-      putJson(row.text, row.length);
+      out.put(row.json);
       out.put('}');
     } else {
       out.put(kind.name, strlen(kind.name));
