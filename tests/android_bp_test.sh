@@ -17,8 +17,8 @@ echo "-- bpfmt -d Android.bp"
 diff=$(bpfmt -d Android.bp)
 [[ -z $diff ]] || { echo "$diff"; fail "Android.bp is not in bpfmt's format"; }
 
-echo "-- paths and cc_test sources"
-python3 tests/android_bp_paths.py "$root" || fail "Android.bp does not match the tree"
+echo "-- paths, modules and properties"
+python3 tests/android_bp_check.py "$root" || fail "Android.bp does not match the tree"
 
 # mini-soong reads the recipe in the current directory and builds there, so it
 # gets a copy of what the library module uses.
