@@ -2,8 +2,11 @@
 # 8 incompatible ABI change. The ABI is frozen, so any status but 0 fails:
 # even a change abidiff deems compatible (a symbol added, a variable grown
 # from bool to int) needs the baseline refreshed on purpose.
+# No --headers-dir2: with it abidiff filters out changes it cannot place in
+# the public header, and a reader's return type changed on one target only
+# went through as "1 filtered out".
 execute_process(
-  COMMAND ${ABIDIFF} --headers-dir2 ${HEADERS} ${BASELINE} ${LIBRARY}
+  COMMAND ${ABIDIFF} ${BASELINE} ${LIBRARY}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE report
   ERROR_VARIABLE report)
