@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads the built files with readelf, so a build that lost a flag fails here.
-#   elf_test.sh hardening LIBRARY ZELNAME FORTIFY(0|1)
-#     stack protector, FORTIFY (when optimising), full RELRO, no executable
-#     stack; zelname also PIE
+#   elf_test.sh hardening LIBRARY ZELNAME FORTIFY(0|1) DEBUG(0|1)
+#     stack protector (its strength from the debug information's recorded
+#     flags, when there is debug information), FORTIFY (when optimising), full
+#     RELRO, no executable stack; zelname also PIE
 #   elf_test.sh target LIBRARY LIBCXX(0|1) THUMB2(0|1)
 #     the C++ standard library the build claims (libc++, never libstdc++), and
 #     Thumb-2 code for 32-bit ARM. A CMAKE_CXX_FLAGS on the command line
@@ -27,7 +28,7 @@ match() {
 }
 
 hardening() {
-  local library=$1 zelname=$2 fortify=$3 file
+  local library=$1 zelname=$2 fortify=$3 debug=${4:-0} file
   for file in "$library" "$zelname"; do
     expect "$file" "stack protector" ' __stack_chk_fail' readelf --dyn-syms -W
     if [[ $fortify == 1 ]]; then
@@ -38,6 +39,18 @@ hardening() {
     expect "$file" "GNU_STACK present" 'GNU_STACK' readelf -lW
     refuse "$file" "non-executable stack" 'GNU_STACK.* RWE ' readelf -lW
   done
+  # The strength shows only in the recorded compiler flags: -fstack-protector
+  # guards char arrays and links __stack_chk_fail just the same.
+  if [[ $debug == 1 ]]; then
+    local producers weak
+    producers=$(readelf --debug-dump=info "$library" 2>/dev/null | grep -c 'DW_AT_producer')
+    weak=$(readelf --debug-dump=info "$library" 2>/dev/null | grep 'DW_AT_producer' | grep -vc -- '-fstack-protector-strong')
+    if [[ $producers -gt 0 && $weak == 0 ]]; then
+      ok "$(basename "$library"): all $producers units compiled with -fstack-protector-strong"
+    else
+      fail "$(basename "$library"): $weak of $producers units not compiled with -fstack-protector-strong"
+    fi
+  fi
   expect "$zelname" "PIE" 'Type: +DYN' readelf -hW
   expect "$zelname" "PIE flag" '\(FLAGS_1\).* PIE' readelf -dW
 }
