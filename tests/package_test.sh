@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix, checks what was installed, then builds
-# and runs the consumer, copied out of the source tree, twice: through
-# find_package(ZelUtils) and through pkg-config.
-# Usage: package_test.sh BUILD_DIR CONSUMER_DIR WORK LIBDIR CXX [CXX_FLAGS]
+# Builds the library with install directories no default would give
+# (CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_INCLUDEDIR), installs it into a
+# scratch prefix, checks what was installed, then builds and runs the
+# consumer, copied out of the source tree, twice: through find_package(ZelUtils)
+# and through pkg-config, each of which must find those directories itself.
+# Usage: package_test.sh SOURCE_DIR CONSUMER_DIR WORK CXX [CXX_FLAGS]
 set -euo pipefail
-build=$1 consumer=$2 work=$3 libdir=$4 cxx=$5 cxx_flags=${6:-}
+source_dir=$1 consumer=$2 work=$3 cxx=$4 cxx_flags=${5:-}
+# Neither is what GNUInstallDirs picks; the package, one level deeper than
+# usual, must still find its prefix from where it lies.
+libdir=lib/zel-libdir includedir=include/zelutils-1
 prefix=$work/prefix
+build=$work/build
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -14,9 +20,14 @@ fail() {
   exit 1
 }
 
+echo "-- build with CMAKE_INSTALL_LIBDIR=$libdir CMAKE_INSTALL_INCLUDEDIR=$includedir"
+cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELUTILS_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER="$cxx" "-DCMAKE_CXX_FLAGS=$cxx_flags" \
+  "-DCMAKE_INSTALL_LIBDIR=$libdir" "-DCMAKE_INSTALL_INCLUDEDIR=$includedir" >"$work/build.log" 2>&1 &&
+  cmake --build "$build" >>"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the build"; }
 echo "-- install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for file in include/zelutils/ZelUtils.h bin/zelname "$libdir/libzelutils.so.1.0.0" \
+for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.so.1.0.0" \
   "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
   "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1; do
   [[ -f $prefix/$file ]] || fail "$file was not installed"
@@ -29,7 +40,7 @@ objdump -p "$prefix/$libdir/libzelutils.so.1.0.0" | grep -Eq 'SONAME +libzelutil
 cp -r "$consumer" "$work/src"
 configure() {
   cmake -S "$work/src" -B "$work/$1" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_PREFIX_PATH=$prefix" "${@:2}"
+    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DZelUtils_DIR=$prefix/$libdir/cmake/ZelUtils" "${@:2}"
 }
 
 echo "-- find_package(ZelUtils 1.0 CONFIG REQUIRED)"
@@ -47,6 +58,8 @@ echo "-- pkg-config --cflags --libs zelutils"
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs zelutils) || fail "pkg-config does not find zelutils"
 [[ $(pkg-config --modversion zelutils) == 1.0.0 ]] || fail "pkg-config version"
+[[ " $flags " == *" -I$prefix/$includedir "* ]] || fail "pkg-config --cflags $flags: not -I$prefix/$includedir"
+[[ " $flags " == *" -L$prefix/$libdir "* ]] || fail "pkg-config --libs $flags: not -L$prefix/$libdir"
 # shellcheck disable=SC2086  # the flags are words for the compiler
 "$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/pkg-config-consumer"
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir zelutils) "$work/pkg-config-consumer" || fail "the pkg-config consumer"

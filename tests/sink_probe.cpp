@@ -3,6 +3,8 @@
 // With --threads, 8 threads make 50 misses each at once instead.
 // Prints nothing itself; the exit status is a bit mask of what went wrong.
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -69,8 +71,20 @@ int concurrentMisses() {
   return 0;
 }
 
+// A sink whose write fails (stderr on /dev/full) must still leave errno as
+// the caller had it.
+int missIntoFullStderr() {
+  const int full = open("/dev/full", O_WRONLY);
+  if (full < 0 || dup2(full, STDERR_FILENO) < 0) return 0;  // no /dev/full here
+  errno = 1234;
+  ZelUtils::getZelMsgStr(static_cast<zel_msg_enum_type>(0));
+  ZelUtils::getUint32(nullptr);
+  return errno == 1234 ? 0 : 8;
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--threads") == 0) return concurrentMisses();
+  if (argc > 1 && strcmp(argv[1], "--full-stderr") == 0) return missIntoFullStderr();
   int wrong = 0;
   const uint8_t field[] = {0x34, 0x12};
   if (ZelUtils::getUint16(field) != 0x1234) wrong |= 1;

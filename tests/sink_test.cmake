@@ -58,3 +58,10 @@ foreach(i RANGE 1 400)
 endforeach()
 expect_diagnostics("${misses}" --threads)
 message(STATUS "sink '${SINK}': ok")
+
+# A failed write to the sink leaves errno alone.
+execute_process(COMMAND ${EMULATOR} ${PROBE} --full-stderr RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "sink_probe --full-stderr exited with ${status}: errno changed by a failed sink write")
+endif()
+message(STATUS "errno kept across a failed sink write")
