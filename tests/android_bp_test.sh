@@ -38,10 +38,7 @@ objdump -p "libzelutils.so.$version" | grep -Eq "SONAME +libzelutils\.so\.${vers
 
 echo "-- exported symbols are the API of cmake/zelutils.map"
 # mini-soong ignores version_script, so visibility alone has to hold the line.
-grep -Eo '"[^"]+";|^ *tzel_format_log_msg' cmake/zelutils.map | tr -d '"; ' | sort >api.txt
-nm -D --defined-only -C "libzelutils.so.$version" | sed -E 's/^[0-9a-f]+ [A-Za-z] //' | tr -d ' ' | sort >exported.txt
-diff api.txt exported.txt || fail "the library exports other symbols than its API"
-[[ $(wc -l <api.txt) == 18 ]] || fail "expected 18 API symbols in cmake/zelutils.map"
+bash "$root/tests/symbols_test.sh" nm readelf cmake/zelutils.map "libzelutils.so.$version" || fail "exported symbols"
 
 echo "-- consumer linked against the mini-soong library"
 c++ -std=c++11 -Wall -Wextra -Werror -Iinclude "$root/tests/consumer/consumer.cpp" -L. -lzelutils -o consumer

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The built library exports exactly the symbols of the version script, which
+# is the one list of the API, and has the SONAME libzelutils.so.1. A library
+# built without the version script (as mini-soong builds it) is given with
+# --visibility-only: visibility alone must keep its exports to the API.
+# Usage: symbols_test.sh NM READELF MAP LIBRARY [--visibility-only LIBRARY]
+set -uo pipefail
+nm=$1 readelf=$2 map=$3 library=$4
+visibility_only=${6:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/api"
+[[ -s $work/api ]] || { echo "FAIL no symbols read from $map"; exit 1; }
+
+# exports LIBRARY NAME: its defined dynamic symbols, demangled, without
+# version suffixes or the version definition itself, against the map.
+exports() {
+  "$nm" -D --defined-only -C "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9]+$//' |
+    grep -vx 'ZELUTILS_[0-9]*' | tr -d ' ' | sort >"$work/exported"
+  if diff "$work/api" "$work/exported" >"$work/diff"; then
+    echo "ok   $2 exports the $(wc -l <"$work/api") symbols of $(basename "$map") and nothing else"
+  else
+    echo "FAIL $2 exports other symbols than $(basename "$map") lists (< only in the map, > only exported):"
+    cat "$work/diff"
+    failures=$((failures + 1))
+  fi
+}
+
+exports "$library" "$(basename "$library")"
+if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
+  echo "ok   SONAME libzelutils.so.1"
+else
+  echo "FAIL SONAME: $("$readelf" -dW "$library" | grep SONAME)"
+  failures=$((failures + 1))
+fi
+[[ -z $visibility_only ]] || exports "$visibility_only" "the library built without the version script"
+[[ $failures == 0 ]]
