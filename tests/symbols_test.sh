@@ -15,10 +15,13 @@ grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/a
 [[ -s $work/api ]] || { echo "FAIL no symbols read from $map"; exit 1; }
 
 # exports LIBRARY NAME: its defined dynamic symbols, demangled, without
-# version suffixes or the version definition itself, against the map.
+# version suffixes, the version definition itself or the section bounds lld
+# exports from a library without a version script, against the map.
 exports() {
-  "$nm" -D --defined-only -C "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9]+$//' |
-    grep -vx 'ZELUTILS_[0-9]*' | tr -d ' ' | sort >"$work/exported"
+  # Demangled after the version suffix is gone: llvm-nm leaves a versioned
+  # name mangled.
+  "$nm" -D --defined-only "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9]+$//' |
+    grep -Evx 'ZELUTILS_[0-9]*|__bss_start|_edata|_end' | c++filt | tr -d ' ' | sort >"$work/exported"
   if diff "$work/api" "$work/exported" >"$work/diff"; then
     echo "ok   $2 exports the $(wc -l <"$work/api") symbols of $(basename "$map") and nothing else"
   else
