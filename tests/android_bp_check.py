@@ -126,9 +126,19 @@ for prop, flag in (("cflags", "-fvisibility=hidden"), ("cppflags", "-fvisibility
                    ("cppflags", "-fexceptions")):
     if flag not in flags(library, prop):
         fail("libzelutils: %s lacks %s" % (prop, flag))
+# Exceptions are off in Soong unless a module asks: the library needs them for
+# its out-of-memory stop, and the allocation test's operator new throws.
+# Everything else must build without them, as it does on the device.
+throwing_sources = {path for path in glob.glob(os.path.join(root, "tests", "*.cpp"))
+                    if re.search(r"\bthrow\b", open(path).read())}
 for kind, props in modules:
-    if props is not library and "-fexceptions" in props.get("cppflags", []) + props.get("cflags", []):
-        fail("%s %s turns exceptions on; only the library needs them" % (kind, props.get("name")))
+    name = props.get("name")
+    has = "-fexceptions" in flags(props, "cppflags") + flags(props, "cflags")
+    throws = any(os.path.join(root, source) in throwing_sources for source in props.get("srcs", []))
+    if props is not library and has and not throws:
+        fail("%s %s turns exceptions on; only the library and code that throws need them" % (kind, name))
+    if throws and not has:
+        fail("%s %s throws, but its flags leave exceptions off" % (kind, name))
 if "libzelutils_log_sink_defaults" not in library.get("defaults", []):
     fail("libzelutils does not use the log sink defaults")
 
