@@ -9,12 +9,8 @@
 #     Thumb-2 code for 32-bit ARM. A CMAKE_CXX_FLAGS on the command line
 #     replaces a toolchain file's flags without a word; this is what notices.
 set -u
-failures=0
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-ok() { echo "ok   $*"; }
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # expect|refuse FILE WHAT PATTERN COMMAND... : the command's output on FILE
 # must (expect) or must not (refuse) match the pattern.
@@ -91,5 +87,4 @@ case ${1:-} in
   target) target "${@:2}" ;;
   *) echo "usage: elf_test.sh hardening|target ..." >&2; exit 2 ;;
 esac
-echo "$failures failed"
-[[ $failures == 0 ]]
+finish

@@ -18,7 +18,9 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 work=${1:-$repo/build/fresh-machine}
 suites=${ZELUTILS_FRESH_SUITES:-native minimal}
-[[ " $suites " != *" fresh-machine "* ]] || { echo "FAIL: fresh-machine cannot run itself"; exit 1; }
+# shellcheck source=tests/lib.sh
+. tests/lib.sh
+[[ " $suites " != *" fresh-machine "* ]] || die "fresh-machine cannot run itself"
 
 cannot() {
   echo "$*"
@@ -46,34 +48,35 @@ git clone -q --bare "$repo" "$work/origin.git"
 cat >"$work/inner.sh" <<INNER
 #!/bin/bash
 set -u
-fail() { echo "FAIL: \$*"; exit 1; }
-git clone -q /tmp/origin.git /root/libzelutils || fail "git clone"
+git clone -q /tmp/origin.git /root/libzelutils || { echo "FAIL git clone"; exit 1; }
 cd /root/libzelutils
+. tests/lib.sh
 awk '/^## Quick start/ { q = 1; next } q && /^\`\`\`sh/ { b = 1; next }
      b && /^\`\`\`/ { exit } b && NF { print }' README.md >/tmp/commands
-[[ \$(wc -l </tmp/commands) == 2 ]] || fail "README.md's Quick start has \$(wc -l </tmp/commands) commands, not 2"
+[[ \$(wc -l </tmp/commands) == 2 ]] || die "README.md's Quick start has \$(wc -l </tmp/commands) commands, not 2"
 first=\$(sed -n 1p /tmp/commands) second=\$(sed -n 2p /tmp/commands)
 echo "-- 1: \$first"
-bash -ec "\$first" >/tmp/first.out 2>/tmp/first.err || { tail -n 30 /tmp/first.err; fail "the first command"; }
+bash -ec "\$first" >/tmp/first.out 2>/tmp/first.err || { tail -n 30 /tmp/first.err; die "the first command"; }
 rows=\$(grep -cP '^[a-z]+\t-?[0-9]+\t[^\t]+\$' /tmp/first.out || true)
 echo "   \$rows rows"
 want=\$(grep -c . tests/data/display_texts.tsv)
-[[ \$rows == \$want ]] || { tail -n 5 /tmp/first.out; fail "\$want rows expected"; }
-! grep -A5 'CMake Warning' /tmp/first.out /tmp/first.err || fail "the first command printed a CMake warning"
+[[ \$rows == \$want ]] || { tail -n 5 /tmp/first.out; die "\$want rows expected"; }
+! grep -A5 'CMake Warning' /tmp/first.out /tmp/first.err || die "the first command printed a CMake warning"
 
 echo "-- plain CMake with only those packages: cmake -S . -B /tmp/plain && cmake --build /tmp/plain && cmake --install /tmp/plain --prefix /tmp/prefix"
 { cmake -S . -B /tmp/plain && cmake --build /tmp/plain && cmake --install /tmp/plain --prefix /tmp/prefix; } >/tmp/plain.out 2>&1 ||
-  { tail -n 30 /tmp/plain.out; fail "the plain CMake steps"; }
-grep -x -- '-- Tests: off, GTest not found (Debian.s libgtest-dev turns them on)' /tmp/plain.out || fail "no line saying the tests are off"
-! grep -A5 'CMake Warning' /tmp/plain.out || fail "the plain configure warned"
-[[ \$(/tmp/prefix/bin/zelname msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || fail "the installed zelname"
+  { tail -n 30 /tmp/plain.out; die "the plain CMake steps"; }
+grep -x -- '-- Tests: off, GTest not found (Debian.s libgtest-dev turns them on)' /tmp/plain.out || die "no line saying the tests are off"
+! grep -A5 'CMake Warning' /tmp/plain.out || die "the plain configure warned"
+[[ \$(/tmp/prefix/bin/zelname msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname"
 
 echo "-- 2: \$second   (ZELUTILS_SUITES='$suites')"
-ZELUTILS_SUITES='$suites' bash -ec "\$second" >/tmp/second.out 2>&1 || { tail -n 40 /tmp/second.out; fail "the second command"; }
+ZELUTILS_SUITES='$suites' bash -ec "\$second" >/tmp/second.out 2>&1 || { tail -n 40 /tmp/second.out; die "the second command"; }
 summary=\$(tail -n 1 /tmp/second.out)
 grep -A20 '^PASS\|^FAIL\|^SKIP' /tmp/second.out | grep -v '^==' || true
-[[ \$summary =~ ^suites:\ [1-9][0-9]*\ passed,\ 0\ failed,\ 0\ skipped\$ ]] || fail "summary: \$summary"
-echo "fresh machine ok"
+[[ \$summary =~ ^suites:\ [1-9][0-9]*\ passed,\ 0\ failed,\ 0\ skipped\$ ]] || die "summary: \$summary"
+ok "fresh machine"
+finish
 INNER
 
 # The machine's own apt sources, in whichever form it keeps them.

@@ -6,6 +6,8 @@ set -uo pipefail
 readme=$1 cxx=$2 include=$3 libdir=$4 flags=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 # The first ```cpp block, and the first ```text block after it.
 awk -v dir="$work" '
   !done && /^```cpp$/ { out = dir "/example.cpp"; next }
@@ -13,10 +15,10 @@ awk -v dir="$work" '
   out && /^```$/ { if (out ~ /want/) done = 1; code = 1; out = ""; next }
   out { print > out }
 ' "$readme"
-[[ -s $work/example.cpp && -s $work/want.txt ]] || { echo "FAIL: no cpp block followed by a text block in $readme"; exit 1; }
+[[ -s $work/example.cpp && -s $work/want.txt ]] || die "no cpp block followed by a text block in $readme"
 # shellcheck disable=SC2086  # the flags are words for the compiler
 "$cxx" $flags -std=c++11 -Wall -Wextra -Werror -I"$include" "$work/example.cpp" -L"$libdir" -lzelutils \
-  -Wl,-rpath,"$libdir" -o "$work/example" || { echo "FAIL: the README's program does not build"; exit 1; }
-"$work/example" >"$work/got.txt" || { echo "FAIL: the README's program exits $?"; exit 1; }
-diff -u "$work/want.txt" "$work/got.txt" || { echo "FAIL: the README's program prints other output than it shows"; exit 1; }
-echo "ok   the README's program prints what it shows"
+  -Wl,-rpath,"$libdir" -o "$work/example" || die "the README's program does not build"
+"$work/example" >"$work/got.txt" || die "the README's program exits $?"
+run_check "the README's program prints what it shows" diff -u "$work/want.txt" "$work/got.txt"
+finish

@@ -7,11 +7,8 @@
 # Usage: subproject_test.sh SOURCE_DIR WORK CXX [CXX_FLAGS]
 set -uo pipefail
 source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
-failures=0
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -39,7 +36,7 @@ if build plain; then
   [[ ! -e $work/prefix ]] || fail "plain: the library added install rules: $(find "$work/prefix" -type f | head -3)"
   grep -q '^BUILD_TESTING:' "$dir/CMakeCache.txt" && fail "plain: BUILD_TESTING set in the parent's cache"
   grep -q '^CMAKE_BUILD_TYPE:STRING=.' "$dir/CMakeCache.txt" && fail "plain: a build type forced into the parent's cache"
-  [[ $failures == 0 ]] && echo "ok   plain: library and consumer only, no tests, no install rules, no cache settings"
+  [[ $failures == 0 ]] && ok "plain: library and consumer only, no tests, no install rules, no cache settings"
 fi
 
 if build with-zelname -DZELUTILS_BUILD_TOOLS=ON; then
@@ -48,8 +45,7 @@ if build with-zelname -DZELUTILS_BUILD_TOOLS=ON; then
   before=$failures
   zelname=$(find "$dir" -type f -name zelname)
   [[ -n $zelname && $("$zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || fail "with-zelname: zelname does not run"
-  [[ $failures == "$before" ]] && echo "ok   with-zelname: zelname built when asked"
+  [[ $failures == "$before" ]] && ok "with-zelname: zelname built when asked"
 fi
 
-echo "$failures failed"
-[[ $failures == 0 ]]
+finish

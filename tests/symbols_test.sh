@@ -9,10 +9,11 @@ nm=$1 readelf=$2 map=$3 library=$4
 visibility_only=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/api"
-[[ -s $work/api ]] || { echo "FAIL no symbols read from $map"; exit 1; }
+[[ -s $work/api ]] || die "no symbols read from $map"
 
 # exports LIBRARY NAME: its defined dynamic symbols, demangled, without
 # version suffixes, the version definition itself or the section bounds lld
@@ -23,20 +24,18 @@ exports() {
   "$nm" -D --defined-only "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9]+$//' |
     grep -Evx 'ZELUTILS_[0-9]*|__bss_start|_edata|_end' | c++filt | tr -d ' ' | sort >"$work/exported"
   if diff "$work/api" "$work/exported" >"$work/diff"; then
-    echo "ok   $2 exports the $(wc -l <"$work/api") symbols of $(basename "$map") and nothing else"
+    ok "$2 exports the $(wc -l <"$work/api") symbols of $(basename "$map") and nothing else"
   else
-    echo "FAIL $2 exports other symbols than $(basename "$map") lists (< only in the map, > only exported):"
+    fail "$2 exports other symbols than $(basename "$map") lists (< only in the map, > only exported):"
     cat "$work/diff"
-    failures=$((failures + 1))
   fi
 }
 
 exports "$library" "$(basename "$library")"
 if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
-  echo "ok   SONAME libzelutils.so.1"
+  ok "SONAME libzelutils.so.1"
 else
-  echo "FAIL SONAME: $("$readelf" -dW "$library" | grep SONAME)"
-  failures=$((failures + 1))
+  fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"
 fi
 [[ -z $visibility_only ]] || exports "$visibility_only" "the library built without the version script"
-[[ $failures == 0 ]]
+finish

@@ -7,19 +7,16 @@ zelname=$1 page=$2
 here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-"$here/../tools/zelname/make-man.sh" "$zelname" "$work/zelname.1" || exit 1
+# shellcheck source=tests/lib.sh
+. "$here/lib.sh"
+"$here/../tools/zelname/make-man.sh" "$zelname" "$work/zelname.1" || die "make-man.sh"
 grep -v '^\.TH ' "$page" >"$work/committed"
 grep -v '^\.TH ' "$work/zelname.1" >"$work/made"
 if diff "$work/committed" "$work/made"; then
-  echo "ok   the page matches --help"
+  ok "the page matches --help"
 else
-  echo "FAIL $page is out of date: run tools/zelname/make-man.sh $zelname $page"
-  failures=$((failures + 1))
+  fail "$page is out of date: run tools/zelname/make-man.sh $zelname $page"
 fi
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-if [[ -z $warnings ]]; then echo "ok   man --warnings is silent"; else
-  echo "FAIL man --warnings: $warnings"
-  failures=$((failures + 1))
-fi
-[[ $failures == 0 ]]
+if [[ -z $warnings ]]; then ok "man --warnings is silent"; else fail "man --warnings: $warnings"; fi
+finish

@@ -6,22 +6,14 @@ set -u
 transcription=$1 version=$2
 shift 2
 zelname=("$@")
-failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # stderr is compared exactly in every build: a build with a diagnostic sink
 # must not add the library's own line to zelname's one line per miss.
 
-report() {
-  local name=$1 ok=$2
-  if [[ $ok == 1 ]]; then
-    echo "ok   $name"
-  else
-    echo "FAIL $name"
-    failures=$((failures + 1))
-  fi
-}
 
 # check NAME STATUS STDOUT STDERR -- ARGS...   (stdout and stderr exact; stdin from $stdin)
 stdin=/dev/null
@@ -33,9 +25,9 @@ check() {
   out=$(cat "$work/out")
   err=$(cat "$work/err")
   if [[ $status == "$want_status" && $out == "$want_out" && $err == "$want_err" ]]; then
-    report "$name" 1
+    ok "$name"
   else
-    report "$name" 0
+    fail "$name"
     echo "  status $status (want $want_status)"
     echo "  stdout: $out"
     echo "  want:   $want_out"
@@ -120,7 +112,7 @@ This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law." '' -- --version
 check "help"                    0 "$("${zelname[@]}" --help)" '' -- --help
 [[ $("${zelname[@]}" --help) == Usage:\ zelname* ]]
-report "help starts with its usage" $((1 - $?))
+result "help starts with its usage"
 check "list one kind"           0 "$(grep -P '^rat\t' "$transcription")" '' -- --list rat
 check "list all"                0 "$(cat "$transcription")" '' -- --list
 
@@ -145,12 +137,12 @@ seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
 "${zelname[@]}" msg <"$work/many" >"$work/out" 2>"$work/err"
 [[ $? == 0 && $(wc -l <"$work/out") == 100000 && ! -s $work/err &&
   $(sed -n 100000p "$work/out") == ZEL_NOTIFY_INFLIGHT_STATUS_MSG ]] # 99999 % 22 + 1 = 10
-report "100000 values streamed from stdin" $((1 - $?))
+result "100000 values streamed from stdin"
 
 # stdout and stderr into one file keep the order of the values.
 "${zelname[@]}" cmd 1 29 28 >"$work/both" 2>&1
 [[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
-report "one stream keeps the order" $((1 - $?))
+result "one stream keeps the order"
 
 # --json: valid JSON, strings escaped, misses with their reason.
 if command -v python3 >/dev/null; then
@@ -159,7 +151,7 @@ if command -v python3 >/dev/null; then
     shift 3
     "${zelname[@]}" --json "$@" <"$stdin" >"$work/json" 2>"$work/err"
     python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($expression) else 1)" "$work/json"
-    report "json: $name" $((1 - $?))
+    result "json: $name"
   }
   json_is "list all" "len(d) == $(grep -c . "$transcription")"' and d[0] == {"kind": "cmd", "value": 1, "text": "ZEL_REQUEST_INIT_CMD"}' -- --list
   json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
@@ -182,24 +174,23 @@ if command -v python3 >/dev/null; then
   stdin=/dev/null
   json_is "no values" 'd == []' -- msg
 else
-  report "json checks need python3 (Debian package python3)" 0
+  fail "json checks need python3 (Debian package python3)"
 fi
 
 # Write errors name their cause; a broken pipe ends the run as in coreutils.
 if [[ -w /dev/full ]]; then
   "${zelname[@]}" --list >/dev/full 2>"$work/err"
   [[ $? == 1 && $(cat "$work/err") == "zelname: write error: No space left on device" ]]
-  report "write error with its cause" $((1 - $?))
+  result "write error with its cause"
 fi
 yes 6 | head -n 200000 | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
 [[ ${PIPESTATUS[2]} == 141 && ! -s $work/err ]]
-report "broken pipe: ended by SIGPIPE, no message" $((1 - $?))
+result "broken pipe: ended by SIGPIPE, no message"
 (
   trap '' PIPE
   yes 6 2>/dev/null | head -n 200000 2>/dev/null | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
   [[ ${PIPESTATUS[2]} == 1 && $(cat "$work/err") == "zelname: write error: Broken pipe" ]]
 )
-report "broken pipe with SIGPIPE ignored: the cause, status 1" $((1 - $?))
+result "broken pipe with SIGPIPE ignored: the cause, status 1"
 
-echo "$failures failed"
-[[ $failures == 0 ]]
+finish
