@@ -13,7 +13,7 @@ namespace zelutils_test {
 
 void FreshProcessTest::SetUp() {
   ASSERT_TRUE(ZelUtils::isInitNeeded);
-  ASSERT_EQ(tableSizes(), "0,0,0,0,0,0");
+  ASSERT_EQ(tableSizes(), emptySizes());
   expectedRows();  // read the transcription before forking
 }
 

@@ -57,6 +57,8 @@ const std::vector<TextRow>& expectedRows() {
       row.value = static_cast<int32_t>(std::stol(value));
       parsed.push_back(row);
     }
+    // The total the protocol's definition gives: a row lost or added in the
+    // transcription fails here rather than shifting what the tests compare.
     if (parsed.size() != 92) {
       fprintf(stderr, "%s has %zu rows, expected 92\n", path.c_str(), parsed.size());
       abort();
@@ -102,6 +104,12 @@ std::string tableSizes() {
   sizes += (sizes.empty() ? "" : ",") + std::to_string(ZelUtils::table.size());
   ZELUTILS_KINDS(ZELUTILS_KIND_SIZE)
 #undef ZELUTILS_KIND_SIZE
+  return sizes;
+}
+
+std::string emptySizes() {
+  std::string sizes;
+  for (size_t i = 0; i < kindNames().size(); ++i) sizes += i == 0 ? "0" : ",0";
   return sizes;
 }
 

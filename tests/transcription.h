@@ -37,6 +37,9 @@ std::string tableSizes();
 // The same counts taken from the transcription: what a filled library holds.
 std::string expectedSizes();
 
+// The counts of unfilled tables: "0,0,0,0,0,0", one per kind.
+std::string emptySizes();
+
 }  // namespace zelutils_test
 
 #endif  // ZELUTILS_TESTS_TRANSCRIPTION_H
