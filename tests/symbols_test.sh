@@ -32,6 +32,14 @@ exports() {
 }
 
 exports "$library" "$(basename "$library")"
+# The version script also names the version every symbol is bound to.
+version=$(grep -Eo '^[A-Z0-9_]+ *\{' "$map" | tr -d ' {')
+unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$version\$")
+if [[ $unversioned == 0 ]]; then
+  ok "every exported symbol has the version $version"
+else
+  fail "$unversioned exported symbols without the version $version"
+fi
 if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
   ok "SONAME libzelutils.so.1"
 else
