@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 """Decodes the same values with zelname and with the awk one-liner a user
 would write instead, in the same run, and prints the medians and ratios with
 their targets: zelname's text mode at least 2x faster than awk, --json no

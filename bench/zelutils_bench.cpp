@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Lookups, readers and the formatter, each beside the bare operation it is
 // meant to cost no more than. bench/ratios.py turns a run into ratios.
 #include <stdio.h>

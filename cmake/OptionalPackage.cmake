@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # zelutils_optional_package(RESULT SWITCH PACKAGE DEBIAN_PACKAGE WHAT [PRESENT])
 # Sets RESULT to whether a part that needs find_package(PACKAGE) is built.
 # SWITCH holds AUTO, ON or OFF: AUTO builds the part when PACKAGE is found and

@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Runs at install time, so the paths in zelutils.pc follow the prefix actually
 # installed to (cmake --install --prefix) and stay absolute: pkg-config then
 # recognises a system include directory and leaves it out of --cflags.

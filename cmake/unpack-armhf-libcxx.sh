@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Unpacks Debian's armhf libc++, libc++abi and libunwind into DIR for the
 # arm32-libcxx build. apt works on a private state directory, so neither the
 # host's architectures nor its installed packages change.

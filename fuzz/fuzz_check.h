@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // A failed check in a fuzz target: report and abort, so libFuzzer keeps the input.
 #ifndef ZELUTILS_FUZZ_FUZZ_CHECK_H
 #define ZELUTILS_FUZZ_FUZZ_CHECK_H

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Any capacity from -2 to 600 and fuzzed arguments under fixed formats: the
 // output is snprintf's, cut to the capacity, in a buffer of exactly that size.
 #include <stdint.h>

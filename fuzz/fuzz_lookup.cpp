@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Any kind, any 32-bit value: the transcribed text, or exactly EMPTY_STRING.
 #include <stdint.h>
 #include <string.h>

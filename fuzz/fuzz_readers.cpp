@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes, every offset: the readers agree with a byte-by-byte sum.
 #include <stdint.h>
 #include <string.h>

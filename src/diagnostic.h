@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Internal: the library's own diagnostics are formatted into a stack buffer of
 // this size through tzel_format_log_msg, handed to the build's sink, and dropped.
 #ifndef ZELUTILS_SRC_DIAGNOSTIC_H

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // The six kinds of display text in one list, for the code around the library
 // (zelname, the tests, the fuzzers): each kind's name (zelname's KIND and the
 // first column of tests/data/display_texts.tsv), its enumeration, its lookup

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Allocation counts and allocation failure during the fill, with the global
 // allocator replaced. Each scenario runs in a forked child of an unfilled parent.
 #include <stdio.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 """Android.bp against the tree and against what the platform build must say.
 
 Paths: every srcs, data, version_script, license_text and local_include_dirs

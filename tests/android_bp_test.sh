@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Android.bp: bpfmt's canonical formatting, its paths and test modules against
 # the tree, then the library built from it by Debian's mini-soong and linked by
 # the consumer program.
@@ -35,7 +37,8 @@ objdump -p "libzelutils.so.$version" | grep -Eq "SONAME +libzelutils\.so\.${vers
 
 echo "-- exported symbols are the API of cmake/zelutils.map"
 # mini-soong ignores version_script, so visibility alone has to hold the line.
-bash "$root/tests/symbols_test.sh" nm readelf cmake/zelutils.map "libzelutils.so.$version" || die "exported symbols"
+bash "$root/tests/symbols_test.sh" nm readelf cmake/zelutils.map --visibility-only "libzelutils.so.$version" ||
+  die "exported symbols"
 
 echo "-- consumer linked against the mini-soong library"
 c++ -std=c++11 -Wall -Wextra -Werror -Iinclude "$root/tests/consumer/consumer.cpp" -L. -lzelutils -o consumer

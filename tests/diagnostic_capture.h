@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Test binaries that link diagnostic_capture.cpp replace the library's
 // tzel_format_log_msg (the dynamic linker binds the library's calls to the
 // executable's definition), so the diagnostics the library formats can be read.

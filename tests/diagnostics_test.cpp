@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Loads and unloads the library repeatedly, as a plugin host would. This
 // binary does not link the library, so dlclose really unloads it.
 #include <dlfcn.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Reads the built files with readelf, so a build that lost a flag fails here.
 #   elf_test.sh hardening LIBRARY ZELNAME FORTIFY(0|1) DEBUG(0|1)
 #     stack protector (its strength from the debug information's recorded

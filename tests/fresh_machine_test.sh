@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The README's Quick start on a bare Debian 12: a minbase root made by
 # mmdebstrap from this machine's apt sources, with git and nothing else added.
 # Inside it the repository is cloned with that git and the two commands are

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Scenarios that need a process whose tables are still unfilled. The parent
 // never looks anything up; each scenario runs in a forked child.
 #include <stdio.h>

@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The shell tests' one way of reporting, sourced by each: a line per check,
 # "ok   WHAT" or "FAIL WHAT", then "N failed"; the status is 0 only when
 # nothing failed.

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 #include <string.h>
 
 #include <limits>

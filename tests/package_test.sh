@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Builds the library with install directories no default would give
 # (CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_INCLUDEDIR), installs it into a
 # scratch prefix, checks what was installed, then builds and runs the

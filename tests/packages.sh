@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Prints the Debian packages that the named suites (or build, bench, all) need,
 # one per line, from tests/suites.tsv; "build" is always included and
 # optional packages are printed too.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The program at the top of README.md, compiled as it stands against the built
 # library, must print exactly the output shown beneath it.
 # Usage: readme_test.sh README CXX INCLUDE_DIR LIBRARY_DIR [CXX_FLAGS]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Runs the test suites of tests/suites.tsv, in its order, and skips each one
 # whose packages are not installed, naming them.
 # Usage: tests/run_all.sh [--list] [SUITE...]

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Makes exactly one lookup miss and one null read, between a hit and a valid
 // read that must stay silent; sink_test.cmake checks what reached the sink.
 // With --threads, 8 threads make 50 misses each at once instead.

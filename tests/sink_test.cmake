@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Runs sink_probe and checks its standard output and error against the sink the
 # library was built with. Arguments: -DSINK=none|stderr|android
 # -DPROBE=path [-DEMULATOR=list].

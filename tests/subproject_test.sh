@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The library pulled in with add_subdirectory by tests/subproject/, with
 # GoogleTest and Google Benchmark out of reach: the parent must configure,
 # build only the library (and zelname when it asks), link its consumer to

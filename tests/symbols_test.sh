@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The built library exports exactly the symbols of the version script, which
 # is the one list of the API, and has the SONAME libzelutils.so.1. A library
 # built without the version script (as mini-soong builds it) is given with
 # --visibility-only: visibility alone must keep its exports to the API.
-# Usage: symbols_test.sh NM READELF MAP LIBRARY [--visibility-only LIBRARY]
+# Usage: symbols_test.sh NM READELF MAP [LIBRARY] [--visibility-only LIBRARY]
+#   (the mini-soong library, built without the script, comes as --visibility-only)
 set -uo pipefail
-nm=$1 readelf=$2 map=$3 library=$4
-visibility_only=${6:-}
+nm=$1 readelf=$2 map=$3 library=${4:-} visibility_only=
+if [[ $library == --visibility-only ]]; then
+  library= visibility_only=${5:-}
+else
+  visibility_only=${6:-}
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
@@ -31,19 +38,21 @@ exports() {
   fi
 }
 
-exports "$library" "$(basename "$library")"
-# The version script also names the version every symbol is bound to.
-version=$(grep -Eo '^[A-Z0-9_]+ *\{' "$map" | tr -d ' {')
-unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$version\$")
-if [[ $unversioned == 0 ]]; then
-  ok "every exported symbol has the version $version"
-else
-  fail "$unversioned exported symbols without the version $version"
-fi
-if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
-  ok "SONAME libzelutils.so.1"
-else
-  fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"
+if [[ -n $library ]]; then
+  exports "$library" "$(basename "$library")"
+  # The version script also names the version every symbol is bound to.
+  version=$(grep -Eo '^[A-Z0-9_]+ *\{' "$map" | tr -d ' {')
+  unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$version\$")
+  if [[ $unversioned == 0 ]]; then
+    ok "every exported symbol has the version $version"
+  else
+    fail "$unversioned exported symbols without the version $version"
+  fi
+  if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
+    ok "SONAME libzelutils.so.1"
+  else
+    fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"
+  fi
 fi
 [[ -z $visibility_only ]] || exports "$visibility_only" "the library built without the version script"
 finish

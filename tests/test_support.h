@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Shared helpers for the library's tests.
 #ifndef ZELUTILS_TESTS_TEST_SUPPORT_H
 #define ZELUTILS_TESTS_TEST_SUPPORT_H

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // The independent transcription of the display texts, and helpers that reach
 // the library's lookups and tables by kind name. Free of GoogleTest, so the
 // fuzzers use it too.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # The committed man page is what help2man makes of the built zelname's --help
 # (the month it was made aside), and man finds nothing to warn about in it.
 # Usage: zelname_man_test.sh ZELNAME COMMITTED_PAGE

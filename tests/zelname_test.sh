@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # zelname's outputs, messages and exit codes.
 # Usage: zelname_test.sh TRANSCRIPTION VERSION ZELNAME [EMULATOR...]
 #   (with an emulator: EMULATOR... ZELNAME, as CMake puts them)

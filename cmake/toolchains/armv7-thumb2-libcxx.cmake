@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # 32-bit ARMv7 in Thumb-2, hard float, as Android's armeabi-v7a: clang with
 # libc++ for armhf, linked by lld, run under qemu-arm. The C library and the
 # start files are Debian's cross ones (/usr/arm-linux-gnueabihf); libc++,

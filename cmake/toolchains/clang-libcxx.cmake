@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Native clang++ with LLVM's libc++ and libc++abi (Debian's libc++-14-dev and
 # libc++abi-14-dev), the standard library Android links against.
 set(CMAKE_C_COMPILER clang)

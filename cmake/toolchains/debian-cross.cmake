@@ -1,3 +1,5 @@
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Shared by the per-target toolchain files: Debian's cross g++ for
 # ZELUTILS_TARGET_TRIPLE, with tests run through qemu-user (ZELUTILS_QEMU).
 set(CMAKE_SYSTEM_NAME Linux)

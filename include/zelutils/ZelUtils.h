@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // libzelutils: display texts for the connectivity service's protocol
 // enumerations, little-endian field readers and printf-style diagnostics.
 #ifndef ZELUTILS_ZELUTILS_H

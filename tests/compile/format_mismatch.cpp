@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // Compiled twice by the tests: as is it must compile; with
 // ZELUTILS_MISMATCH the printf checking of tzel_format_log_msg must reject it.
 #include <zelutils/ZelUtils.h>

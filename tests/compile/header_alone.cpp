@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // The public header compiles on its own, first in its translation unit.
 #include <zelutils/ZelUtils.h>
 

@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // A component built against an installed or platform-built libzelutils: a few
 // lookups, both readers and the formatter, each checked; prints one line.
 #include <stdio.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
 # Writes zelname.1 from `zelname --help` and `--version` with help2man.
 # Refresh the committed page after changing the help text:
 #   tools/zelname/make-man.sh build/default/bin/zelname tools/zelname/zelname.1

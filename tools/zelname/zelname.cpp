@@ -1,3 +1,5 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables.
 #include <errno.h>
