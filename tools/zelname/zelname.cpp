@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -40,12 +41,20 @@ struct Kind {
   std::string json;  // "{\"kind\": \"NAME\", ", made once
   std::vector<Row> rows;  // ascending by value, as the table holds them
   int64_t first = 0;      // the value of dense[0]
-  std::vector<const Row*> dense;  // the row of each value from `first` on, or null
+  // The index in rows of each value from `first` on, or -1: indices, not
+  // pointers, so a Kind stays valid wherever it is moved or copied.
+  std::vector<int32_t> dense;
 
   const Row* find(int32_t value) const {
+    if (dense.empty()) {  // values too far apart to index
+      const auto row = std::lower_bound(rows.begin(), rows.end(), value,
+                                        [](const Row& each, int32_t v) { return each.value < v; });
+      return row != rows.end() && row->value == value ? &*row : nullptr;
+    }
     const int64_t index = static_cast<int64_t>(value) - first;
     if (index < 0 || index >= static_cast<int64_t>(dense.size())) return nullptr;
-    return dense[static_cast<size_t>(index)];
+    const int32_t row = dense[static_cast<size_t>(index)];
+    return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
   }
 };
 
@@ -64,10 +73,15 @@ Kind kindOf(const char* name, const std::map<Enum, const char* const>& table) {
     kind.rows.push_back({static_cast<int32_t>(row.first), row.second, strlen(row.second),
                          ", \"text\": " + jsonString(row.second)});
   }
-  if (!kind.rows.empty()) {
+  // Indexed by value when the values lie close together, as every kind's do.
+  constexpr int64_t kMaxSpan = 1 << 16;
+  if (!kind.rows.empty() &&
+      static_cast<int64_t>(kind.rows.back().value) - kind.rows.front().value < kMaxSpan) {
     kind.first = kind.rows.front().value;
-    kind.dense.resize(static_cast<size_t>(kind.rows.back().value - kind.first + 1), nullptr);
-    for (const Row& row : kind.rows) kind.dense[static_cast<size_t>(row.value - kind.first)] = &row;
+    kind.dense.resize(static_cast<size_t>(kind.rows.back().value - kind.first + 1), -1);
+    for (size_t i = 0; i < kind.rows.size(); ++i) {
+      kind.dense[static_cast<size_t>(kind.rows[i].value - kind.first)] = static_cast<int32_t>(i);
+    }
   }
   return kind;
 }
