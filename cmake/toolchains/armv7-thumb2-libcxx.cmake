@@ -19,8 +19,11 @@ if(NOT ZELUTILS_LIBCXX_ROOT)
   set(ZELUTILS_LIBCXX_ROOT "$ENV{ZELUTILS_LIBCXX_ROOT}")
 endif()
 if(NOT EXISTS "${ZELUTILS_LIBCXX_ROOT}/usr/lib/llvm-14/include/c++/v1/__config_site")
-  message(FATAL_ERROR "ZELUTILS_LIBCXX_ROOT='${ZELUTILS_LIBCXX_ROOT}' holds no armhf libc++; "
-                      "run cmake/unpack-armhf-libcxx.sh DIR and pass -DZELUTILS_LIBCXX_ROOT=DIR")
+  # (CMake follows this error with one about the build program; this is the one that counts.)
+  message(FATAL_ERROR "ZELUTILS_LIBCXX_ROOT='${ZELUTILS_LIBCXX_ROOT}' holds no armhf libc++. "
+                      "The arm32-libcxx preset needs it unpacked first:\n"
+                      "  cmake/unpack-armhf-libcxx.sh build/armhf-libcxx\n"
+                      "(or unpack it elsewhere and pass -DZELUTILS_LIBCXX_ROOT=DIR)")
 endif()
 set(ZELUTILS_LIBCXX_ROOT "${ZELUTILS_LIBCXX_ROOT}" CACHE PATH "Unpacked armhf libc++, libc++abi and libunwind")
 set(libcxx_libdir ${ZELUTILS_LIBCXX_ROOT}/usr/lib/${triple})
