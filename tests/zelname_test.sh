@@ -133,6 +133,19 @@ check "stdin as logs carry it"  1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_D
 { printf '%s' "$long_digits$long_digits$long_digits"; head -c 200000 /dev/zero | tr '\0' 7; printf '\r\n6\n'; } >"$work/longline"
 stdin=$work/longline
 check "a line longer than a block" 1 "ZEL_REQUEST_BRING_RAT_UP_MSG" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg
+# Whatever a line holds, each non-blank line gives one output line or one
+# message: NUL bytes, CRLF, blanks, megabyte lines, ill-formed UTF-8, no final
+# newline. 12 VALUEs among 14 lines.
+{
+  printf '6\n6\r\n 19 \n\0abc\n6\0junk\n\n\r\n'
+  head -c 1048576 /dev/zero | tr '\0' a; printf '\n'
+  head -c 1048576 /dev/zero | tr '\0' '\377'; printf '\n'
+  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n29\n5'
+} >"$work/mixed"
+"${zelname[@]}" msg <"$work/mixed" >"$work/out" 2>"$work/err"
+[[ $? == 1 && $(wc -l <"$work/out") == 5 && $(wc -l <"$work/err") == 7 &&
+  $(grep -vc '^zelname: msg: ' "$work/err") == 0 && $(wc -c <"$work/err") -lt 4096 ]]
+result "one line or one message per VALUE, whatever the line holds"
 stdin=/dev/null
 check "empty stdin"             0 "" '' -- msg
 seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
@@ -171,6 +184,8 @@ if command -v python3 >/dev/null; then
   json_is "NUL lines keep their element" '[r["input"] for r in d] == ["6\r", " 19 \r", "\u0000abc", "6\u0000junk", "\u0000", "5"] and d[2]["text"] is None' -- msg
   stdin=$work/longline
   json_is "the error does not repeat the input" 'len(d[0]["input"]) == 203301 and len(d[0]["error"]) < 300' -- msg
+  stdin=$work/mixed
+  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "29", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
   stdin=$work/values
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null
