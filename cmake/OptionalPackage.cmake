@@ -8,7 +8,7 @@
 # the build makes itself, so nothing is looked for.
 function(zelutils_optional_package result switch package debian what)
   string(TOUPPER "${${switch}}" wanted)
-  if(wanted STREQUAL "OFF" OR wanted STREQUAL "NO" OR wanted STREQUAL "FALSE" OR wanted STREQUAL "0")
+  if(NOT wanted STREQUAL "AUTO" AND NOT wanted)
     set(${result} OFF PARENT_SCOPE)
     return()
   endif()

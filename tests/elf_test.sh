@@ -25,33 +25,35 @@ match() {
   if [[ $? == "$inverted" ]]; then ok "$(basename "$file"): $what"; else fail "$(basename "$file"): $what"; fi
 }
 
+# The compiler flags each unit of FILE recorded in its debug information.
+producers() { readelf --debug-dump=info "$1" 2>/dev/null | grep 'DW_AT_producer'; }
+
 hardening() {
   local library=$1 zelname=$2 fortify=$3 debug=${4:-0} file
   for file in "$library" "$zelname"; do
     expect "$file" "stack protector" ' __stack_chk_fail' readelf --dyn-syms -W
-    if [[ $fortify == 1 && $file == "$library" ]]; then
-      expect "$file" "FORTIFY (checked printf family)" ' __v?s?n?printf_chk| __vfprintf_chk' readelf --dyn-syms -W
-    elif [[ $fortify == 1 ]]; then
-      # zelname's few printf calls may all be proven safe and left unchecked;
-      # then the flag recorded by the compiler (clang) says FORTIFY was on.
-      if readelf --dyn-syms -W "$file" | grep -Eq ' __v?s?n?printf_chk' ||
-        readelf --debug-dump=info "$file" 2>/dev/null | grep 'DW_AT_producer' | grep -q -- '_FORTIFY_SOURCE=2'; then
-        ok "$(basename "$file"): FORTIFY (checked printf family, or the recorded flag)"
-      else
-        fail "$(basename "$file"): FORTIFY (checked printf family, or the recorded flag)"
-      fi
-    fi
     expect "$file" "RELRO" 'GNU_RELRO' readelf -lW
     expect "$file" "BIND_NOW" '\(BIND_NOW\)|\(FLAGS_1\).* NOW' readelf -dW
     expect "$file" "GNU_STACK present" 'GNU_STACK' readelf -lW
     refuse "$file" "non-executable stack" 'GNU_STACK.* RWE ' readelf -lW
   done
+  if [[ $fortify == 1 ]]; then
+    expect "$library" "FORTIFY (checked printf family)" ' __v?s?n?printf_chk| __vfprintf_chk' readelf --dyn-syms -W
+    # zelname's few printf calls may all be proven safe and left unchecked;
+    # then the flag recorded by the compiler (clang) says FORTIFY was on.
+    if readelf --dyn-syms -W "$zelname" | grep -Eq ' __v?s?n?printf_chk' ||
+      producers "$zelname" | grep -q -- '_FORTIFY_SOURCE=2'; then
+      ok "$(basename "$zelname"): FORTIFY (checked printf family, or the recorded flag)"
+    else
+      fail "$(basename "$zelname"): FORTIFY (checked printf family, or the recorded flag)"
+    fi
+  fi
   # The strength shows only in the recorded compiler flags: -fstack-protector
   # guards char arrays and links __stack_chk_fail just the same.
   if [[ $debug == 1 ]]; then
     local producers weak
-    producers=$(readelf --debug-dump=info "$library" 2>/dev/null | grep -c 'DW_AT_producer')
-    weak=$(readelf --debug-dump=info "$library" 2>/dev/null | grep 'DW_AT_producer' | grep -vc -- '-fstack-protector-strong')
+    producers=$(producers "$library" | grep -c .)
+    weak=$(producers "$library" | grep -vc -- '-fstack-protector-strong')
     if [[ $producers -gt 0 && $weak == 0 ]]; then
       ok "$(basename "$library"): all $producers units compiled with -fstack-protector-strong"
     else

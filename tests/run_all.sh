@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
-# Runs the test suites of tests/suites.tsv, in its order, and skips each one
+# Runs the test suites of tests/suites.tsv (read through tests/packages.sh), in its order, and skips each one
 # whose packages are not installed, naming them.
 # Usage: tests/run_all.sh [--list] [SUITE...]
 #   With no SUITE: the suites in ZELUTILS_SUITES (space-separated) if set, else all.
@@ -9,10 +9,9 @@
 #   With CI=true a skip, or a suite that ran without an optional package, fails the run.
 set -u
 cd "$(dirname "$0")/.."
-table=tests/suites.tsv
 # No process substitution here or in the suites' scripts: a bare root or
 # chroot may have no /dev/fd.
-read -r -d '' -a all_suites <<<"$(awk -F'\t' '!/^[#?]/ && $1 != "build" && $1 != "bench" { print $1 }' "$table")"
+read -r -d '' -a all_suites <<<"$(tests/packages.sh --suites)"
 if [[ ${1:-} == --list ]]; then
   printf '%s\n' "${all_suites[@]}"
   exit 0
@@ -40,18 +39,17 @@ run_suite() {
 
 passed=0 failed=0 skipped=0 partial=0 summary=()
 for suite in "${suites[@]}"; do
-  packages=$(awk -F'\t' -v s="$suite" '$1 == s || $1 == "build" { print $2 }' "$table")
-  if ! grep -q "^$suite	" "$table"; then
+  if [[ " ${all_suites[*]} " != *" $suite "* ]]; then
     summary+=("FAIL  $suite: not a suite (tests/run_all.sh --list)")
     failed=$((failed + 1))
     continue
   fi
   missing=() lost=()
-  for package in $packages; do
+  for package in $(tests/packages.sh --marked "$suite"); do
     name=${package%\?}
     installed "$name" && continue
     if [[ $package == *\? ]]; then
-      lost+=("without $name: $(awk -F'\t' -v p="?$name" '$1 == p { print $2 }' "$table")")
+      lost+=("without $name: $(tests/packages.sh --lost "$name")")
     else
       missing+=("$name")
     fi

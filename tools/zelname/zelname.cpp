@@ -29,6 +29,66 @@ namespace {
 // size of the input, and always keeps its reason.
 constexpr size_t kShownBytes = 256;
 
+// The length of the well-formed UTF-8 sequence at text (size bytes left), or
+// 0: overlong forms, UTF-16 surrogates and code points past U+10FFFF are not.
+size_t utf8Length(const unsigned char* text, size_t size) {
+  const unsigned char c = text[0];
+  const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (length == 0 || length > size) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xc0) != 0x80) return 0;
+  }
+  if ((c == 0xe0 && text[1] < 0xa0) || (c == 0xed && text[1] > 0x9f) ||
+      (c == 0xf0 && text[1] < 0x90) || (c == 0xf4 && text[1] > 0x8f)) {
+    return 0;
+  }
+  return length;
+}
+
+// Writes text as a JSON string to sink (anything with put(data, size)):
+// quotes, backslashes and control bytes escaped; valid UTF-8 kept, any other
+// byte replaced by U+FFFD so the document stays valid.
+template <typename Sink>
+void writeJson(Sink& sink, const char* text, size_t size) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = p + size;
+  sink.put("\"", 1);
+  while (p < end) {
+    const unsigned char* run = p;  // bytes that go out as they are
+    while (p < end && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
+    sink.put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+    if (p == end) break;
+    const unsigned char c = *p;
+    if (c == '"' || c == '\\') {
+      const char escaped[2] = {'\\', static_cast<char>(c)};
+      sink.put(escaped, 2);
+      ++p;
+    } else if (c < 0x80) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      sink.put(escape, 6);
+      ++p;
+    } else if (const size_t length = utf8Length(p, static_cast<size_t>(end - p))) {
+      sink.put(reinterpret_cast<const char*>(p), length);
+      p += length;
+    } else {
+      sink.put("\\ufffd", 6);
+      ++p;
+    }
+  }
+  sink.put("\"", 1);
+}
+
+// The same into a string, for the texts, once at start-up.
+std::string jsonString(const char* text) {
+  struct {
+    std::string json;
+    void put(const char* data, size_t size) { json.append(data, size); }
+  } sink;
+  writeJson(sink, text, strlen(text));
+  return sink.json;
+}
+
 struct Row {
   int32_t value;
   const char* text;
@@ -57,8 +117,6 @@ struct Kind {
     return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
   }
 };
-
-std::string jsonString(const char* text);
 
 // zelname decodes from a copy of the library's filled tables, indexed by
 // value, rather than through the lookups: a miss is zelname's to report, so
@@ -272,71 +330,6 @@ std::string shown(const char* text, size_t size) {
   return std::string(text, kShownBytes) + "...";
 }
 
-// The length of the well-formed UTF-8 sequence at text (size bytes left), or
-// 0: overlong forms, UTF-16 surrogates and code points past U+10FFFF are not.
-size_t utf8Length(const unsigned char* text, size_t size) {
-  const unsigned char c = text[0];
-  const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-  if (length == 0 || length > size) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xc0) != 0x80) return 0;
-  }
-  if ((c == 0xe0 && text[1] < 0xa0) || (c == 0xed && text[1] > 0x9f) ||
-      (c == 0xf0 && text[1] < 0x90) || (c == 0xf4 && text[1] > 0x8f)) {
-    return 0;
-  }
-  return length;
-}
-
-// A JSON string: quotes, backslashes and control bytes escaped; valid UTF-8
-// kept, any other byte replaced by U+FFFD so the document stays valid.
-void putJson(const char* text, size_t size) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* const end = p + size;
-  out.put('"');
-  while (p < end) {
-    const unsigned char* run = p;  // bytes that go out as they are
-    while (p < end && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
-    out.put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-    if (p == end) break;
-    const unsigned char c = *p;
-    if (c == '"' || c == '\\') {
-      const char escaped[2] = {'\\', static_cast<char>(c)};
-      out.put(escaped, 2);
-      ++p;
-    } else if (c < 0x80) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      out.put(escape, 6);
-      ++p;
-    } else if (const size_t length = utf8Length(p, static_cast<size_t>(end - p))) {
-      out.put(reinterpret_cast<const char*>(p), length);
-      p += length;
-    } else {
-      out.put("\\ufffd", 6);
-      ++p;
-    }
-  }
-  out.put('"');
-}
-
-// The same, as a string (for the texts, once at start-up).
-std::string jsonString(const char* text) {
-  std::string json = "\"";
-  for (const char* p = text; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') json += '\\';
-    if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      json += escape;
-    } else {
-      json += static_cast<char>(c);
-    }
-  }
-  return json + "\"";
-}
-
 enum class Parse { kNotANumber, kOutOfRange, kOk };
 
 bool startsLikeANumber(const char* text, size_t size) {
@@ -441,7 +434,7 @@ class Printer {
       separate();
       out.put(kind.json);
       out.put("\"input\": ");
-      putJson(input, size);
+      writeJson(out, input, size);
       out.put(", \"value\": ");
       if (result.hasValue) {
         out.put(result.value);
@@ -452,7 +445,7 @@ class Printer {
         out.put(result.row->json);
       } else {
         out.put(", \"text\": null, \"error\": ");
-        putJson(result.error.data(), result.error.size());
+        writeJson(out, result.error.data(), result.error.size());
       }
       out.put('}');
     } else if (result.row == nullptr) {
