@@ -61,23 +61,23 @@ def main():
         with open(table, "w") as f:
             f.writelines("\t".join(row.split("\t")[1:]) + "\n" for row in listing.stdout.splitlines())
 
-        # The outputs must agree before their times mean anything.
-        awk_out = os.path.join(work, "awk")
-        run([zelname, "msg"], values, out)
-        run(AWK + [table, "-"], values, awk_out)
-        if not filecmp.cmp(out, awk_out, shallow=False):
-            sys.exit("zelname and awk disagree")
-        text_bytes = os.path.getsize(out)
-        os.remove(awk_out)
-        run([zelname, "--json", "msg"], values, out)
-        json_bytes = os.path.getsize(out)
-        os.remove(out)
-
         cases = {
             "awk": AWK + [table, "-"],
             "zelname": [zelname, "msg"],
             "zelname --json": [zelname, "--json", "msg"],
         }
+        # The outputs must agree before their times mean anything.
+        awk_out = os.path.join(work, "awk")
+        run(cases["zelname"], values, out)
+        run(cases["awk"], values, awk_out)
+        if not filecmp.cmp(out, awk_out, shallow=False):
+            sys.exit("zelname and awk disagree")
+        text_bytes = os.path.getsize(out)
+        os.remove(awk_out)
+        run(cases["zelname --json"], values, out)
+        json_bytes = os.path.getsize(out)
+        os.remove(out)
+
         samples = {name: [] for name in cases}
         for _ in range(repetitions):  # interleaved, so drift hits every case alike
             for name, argv in cases.items():
