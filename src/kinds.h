@@ -14,12 +14,12 @@
 
 #include <zelutils/ZelUtils.h>
 
-#define ZELUTILS_KINDS(X)                                                \
-  X(cmd, zel_cmd_enum_type, getZelCmdStr, cmd)                           \
-  X(msg, zel_msg_enum_type, getZelMsgStr, msg)                           \
-  X(state, zel_network_state_enum_type, getZelNwStateStr, netState)      \
-  X(rat, zel_rat_type, getZelRatStr, ratType)                            \
-  X(subtype, zel_rat_subtype, getZelRatSubTypeStr, ratSubtype)           \
+#define ZELUTILS_KINDS(X)                                           \
+  X(cmd, zel_cmd_enum_type, getZelCmdStr, cmd)                      \
+  X(msg, zel_msg_enum_type, getZelMsgStr, msg)                      \
+  X(state, zel_network_state_enum_type, getZelNwStateStr, netState) \
+  X(rat, zel_rat_type, getZelRatStr, ratType)                       \
+  X(subtype, zel_rat_subtype, getZelRatSubTypeStr, ratSubtype)      \
   X(ret, ZelRetType, getZelRetTypeStr, retType)
 
 #endif  // ZELUTILS_SRC_KINDS_H

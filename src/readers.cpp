@@ -30,6 +30,6 @@ uint16_t ZelUtils::getUint16(const uint8_t* bytes) {
     reportNullInput();
     return 0;
   }
-  return static_cast<uint16_t>(static_cast<unsigned>(bytes[0]) |
-                               static_cast<unsigned>(bytes[1]) << 8);
+  return static_cast<uint16_t>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1])
+                                                                     << 8);
 }

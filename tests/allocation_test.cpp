@@ -17,7 +17,8 @@
 namespace {
 
 std::atomic<long> gNewCalls{0};
-std::atomic<long> gFailAtCall{0};  // 0: never fail; n: call n (counted in gNewCalls) and later ones fail
+// 0: never fail; n: call n (counted in gNewCalls) and later ones fail.
+std::atomic<long> gFailAtCall{0};
 
 void* allocate(std::size_t size) {
   const long call = gNewCalls.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -99,7 +100,8 @@ TEST_F(FreshProcess, LookupsAllocateNothingAfterTheFill) {
     const auto& rows = expectedRows();
     const long beforeLookups = gNewCalls.load();
     for (const auto& row : rows) zelutils_test::lookup(row.kind, row.value);
-    for (int32_t value : {0, 29, -1, 1000000}) ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(value));
+    for (int32_t value : {0, 29, -1, 1000000})
+      ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(value));
     ZelUtils::getUint32(nullptr);
     printf("fill %ld lookups %ld\n", fill, gNewCalls.load() - beforeLookups);
     return 0;

@@ -22,9 +22,8 @@ struct Case {
 
 // "value=-42!" is 10 characters.
 const Case kCases[] = {
-    {INT32_MIN, nullptr}, {-1, nullptr},     {0, nullptr},
-    {1, ""},              {2, "v"},          {10, "value=-42"},
-    {11, "value=-42!"},   {32, "value=-42!"},
+    {INT32_MIN, nullptr}, {-1, nullptr},      {0, nullptr},       {1, ""}, {2, "v"},
+    {10, "value=-42"},    {11, "value=-42!"}, {32, "value=-42!"},
 };
 
 TEST(Formatter, StoresAtMostCapacityMinusOneCharactersAndNul) {

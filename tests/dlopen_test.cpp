@@ -19,8 +19,8 @@ TEST(Dlopen, EachLoadStartsUnfilledAndUnloadsCleanly) {
     void* library = dlopen(ZELUTILS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto* isInitNeeded = static_cast<bool*>(dlsym(library, "_ZN8ZelUtils12isInitNeededE"));
-    auto getZelMsgStr =
-        reinterpret_cast<MsgLookup>(dlsym(library, "_ZN8ZelUtils12getZelMsgStrE17zel_msg_enum_type"));
+    auto getZelMsgStr = reinterpret_cast<MsgLookup>(
+        dlsym(library, "_ZN8ZelUtils12getZelMsgStrE17zel_msg_enum_type"));
     ASSERT_NE(isInitNeeded, nullptr);
     ASSERT_NE(getZelMsgStr, nullptr);
     EXPECT_TRUE(*isInitNeeded);

@@ -16,8 +16,8 @@
 namespace {
 
 using zelutils_test::ChildResult;
-using zelutils_test::expectedRows;
 using zelutils_test::emptySizes;
+using zelutils_test::expectedRows;
 using zelutils_test::expectedSizes;
 using zelutils_test::runInChild;
 using zelutils_test::tableSizes;
@@ -46,10 +46,14 @@ TEST_F(FreshProcess, FirstLookupOfOneKindFillsAllTablesAndSecondInitChangesNothi
   });
   EXPECT_EQ(child.exitStatus, 0);
   const std::string filled = expectedSizes();
-  EXPECT_EQ(child.output, "before: 1 " + emptySizes() + "\n"
-                          "lookup: rat_wwan\n"
-                          "after: 0 " + filled + "\n"
-                          "again: 0 " + filled + " same rows\n");
+  EXPECT_EQ(child.output, "before: 1 " + emptySizes() +
+                              "\n"
+                              "lookup: rat_wwan\n"
+                              "after: 0 " +
+                              filled +
+                              "\n"
+                              "again: 0 " +
+                              filled + " same rows\n");
 }
 
 TEST_F(FreshProcess, ExplicitInitFillsTheTables) {

@@ -31,21 +31,25 @@ constexpr bool isSigned32() {
 // takes only its own enumeration, never a plain integer.
 template <typename Enum>
 using Table = std::map<Enum, const char* const>;
-#define ZELUTILS_KIND_TYPES(name, Enum, lookup, table)                                         \
-  static_assert(isSigned32<Enum>(), #Enum " must be int32_t");                                 \
-  static_assert(std::is_same<decltype(ZelUtils::table), Table<Enum>>::value, #table);          \
+#define ZELUTILS_KIND_TYPES(name, Enum, lookup, table)                                             \
+  static_assert(isSigned32<Enum>(), #Enum " must be int32_t");                                     \
+  static_assert(std::is_same<decltype(ZelUtils::table), Table<Enum>>::value, #table);              \
   static_assert(std::is_same<decltype(&ZelUtils::lookup), const char* (*)(Enum)>::value, #lookup); \
   static_assert(!std::is_invocable_v<decltype(&ZelUtils::lookup), int32_t>, #lookup);
 ZELUTILS_KINDS(ZELUTILS_KIND_TYPES)
 #undef ZELUTILS_KIND_TYPES
 static_assert(std::is_same<decltype(ZelUtils::isInitNeeded), bool>::value, "isInitNeeded");
-static_assert(std::is_same<decltype(ZelUtils::EMPTY_STRING), const char* const>::value, "EMPTY_STRING");
+static_assert(std::is_same<decltype(ZelUtils::EMPTY_STRING), const char* const>::value,
+              "EMPTY_STRING");
 static_assert(std::is_same<decltype(&ZelUtils::init), void (*)()>::value, "init");
-static_assert(std::is_same<decltype(&ZelUtils::getUint32), uint32_t (*)(const uint8_t*)>::value, "getUint32");
-static_assert(std::is_same<decltype(&ZelUtils::getUint16), uint16_t (*)(const uint8_t*)>::value, "getUint16");
+static_assert(std::is_same<decltype(&ZelUtils::getUint32), uint32_t (*)(const uint8_t*)>::value,
+              "getUint32");
+static_assert(std::is_same<decltype(&ZelUtils::getUint16), uint16_t (*)(const uint8_t*)>::value,
+              "getUint16");
 // (Its printf attribute would be dropped from a template argument, so an
 // initialisation checks its type: function pointers never convert.)
-[[maybe_unused]] constexpr void (*kFormatter)(char*, int32_t, const char*, ...) = &tzel_format_log_msg;
+[[maybe_unused]] constexpr void (*kFormatter)(char*, int32_t, const char*,
+                                              ...) = &tzel_format_log_msg;
 
 // Nor the lookup of another kind.
 static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_msg_enum_type>);
@@ -73,10 +77,12 @@ TEST(Names, TablesHoldExactlyTheTranscribedRowsInSignedOrder) {
       if (row.kind == kind) expected.emplace_back(row.value, row.text);
     }
     std::vector<std::pair<int32_t, std::string>> actual;
-    for (const auto& row : zelutils_test::tableRows(kind)) actual.emplace_back(row.first, row.second);
+    for (const auto& row : zelutils_test::tableRows(kind))
+      actual.emplace_back(row.first, row.second);
     EXPECT_EQ(actual, expected);
     // The lookup hands out the table's own pointer, not a copy.
-    for (const auto& row : zelutils_test::tableRows(kind)) EXPECT_EQ(lookup(kind, row.first), row.second);
+    for (const auto& row : zelutils_test::tableRows(kind))
+      EXPECT_EQ(lookup(kind, row.first), row.second);
   }
 }
 
@@ -128,7 +134,8 @@ TEST(Names, MissYieldsEmptyStringAndFormatsItsDiagnostic) {
     EXPECT_EQ(diagnostics[0].text, miss.diagnostic);
     EXPECT_EQ(diagnostics[0].capacity, 512);
   }
-  EXPECT_EQ(zelutils_test::tableSizes(), zelutils_test::expectedSizes()) << "a miss changed a table";
+  EXPECT_EQ(zelutils_test::tableSizes(), zelutils_test::expectedSizes())
+      << "a miss changed a table";
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 // Prints nothing itself; the exit status is a bit mask of what went wrong.
 #include <errno.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <stddef.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
 
   errno = 1234;
   gCounting = true;
-  if (ZelUtils::getZelMsgStr(static_cast<zel_msg_enum_type>(0)) != ZelUtils::EMPTY_STRING) wrong |= 2;
+  if (ZelUtils::getZelMsgStr(static_cast<zel_msg_enum_type>(0)) != ZelUtils::EMPTY_STRING)
+    wrong |= 2;
   if (ZelUtils::getUint16(nullptr) != 0) wrong |= 4;
   gCounting = false;
   if (errno != 1234) wrong |= 8;

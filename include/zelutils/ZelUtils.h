@@ -11,8 +11,7 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ZELUTILS_EXPORT __attribute__((visibility("default")))
-#define ZELUTILS_PRINTF(fmt_index, first_arg) \
-  __attribute__((format(printf, fmt_index, first_arg)))
+#define ZELUTILS_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
 #define ZELUTILS_EXPORT
 #define ZELUTILS_PRINTF(fmt_index, first_arg)
@@ -179,7 +178,6 @@ class ZELUTILS_EXPORT ZelUtils {
 // A null dest or a capacity <= 0 writes nothing; a formatting error (or a null
 // format) leaves dest as an empty string.
 extern "C" ZELUTILS_EXPORT void tzel_format_log_msg(char* dest, int32_t capacity,
-                                                    const char* format, ...)
-    ZELUTILS_PRINTF(3, 4);
+                                                    const char* format, ...) ZELUTILS_PRINTF(3, 4);
 
 #endif  // ZELUTILS_ZELUTILS_H

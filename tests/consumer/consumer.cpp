@@ -20,7 +20,8 @@ int main() {
   expectText(ZelUtils::getZelCmdStr(ZEL_REQUEST_VENDOR_CMD), "ZEL_REQUEST_VENDOR_CMD");
   expectText(ZelUtils::getZelNwStateStr(ZEL_NW_STATE_UNKNOWN_OR_INVALID), "unknown or invalid");
   expectText(ZelUtils::getZelRatSubTypeStr(ZEL_RAT_SUBTYPE_1XRTT), "subtype_1xRTT");
-  expectText(ZelUtils::getZelRetTypeStr(ZEL_RET_ERR_READING_FILE_STAT), "ZEL_RET_ERR_READING_FILE_STAT");
+  expectText(ZelUtils::getZelRetTypeStr(ZEL_RET_ERR_READING_FILE_STAT),
+             "ZEL_RET_ERR_READING_FILE_STAT");
   if (ZelUtils::getZelRatStr(static_cast<zel_rat_type>(99)) != ZelUtils::EMPTY_STRING) {
     puts("a value without a text did not give EMPTY_STRING");
     ++failures;

@@ -33,7 +33,10 @@ constexpr size_t kShownBytes = 256;
 // 0: overlong forms, UTF-16 surrogates and code points past U+10FFFF are not.
 size_t utf8Length(const unsigned char* text, size_t size) {
   const unsigned char c = text[0];
-  const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  const size_t length = c >= 0xc2 && c <= 0xdf   ? 2
+                        : c >= 0xe0 && c <= 0xef ? 3
+                        : c >= 0xf0 && c <= 0xf4 ? 4
+                                                 : 0;
   if (length == 0 || length > size) return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((text[i] & 0xc0) != 0x80) return 0;
@@ -98,7 +101,7 @@ struct Row {
 
 struct Kind {
   const char* name;
-  std::string json;  // "{\"kind\": \"NAME\", ", made once
+  std::string json;       // "{\"kind\": \"NAME\", ", made once
   std::vector<Row> rows;  // ascending by value, as the table holds them
   int64_t first = 0;      // the value of dense[0]
   // The index in rows of each value from `first` on, or -1: indices, not
@@ -207,12 +210,13 @@ constexpr char kHelp[] =
     "  zelname ret ZEL_RET_OK       print 1\n"
     "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n";
 
-constexpr char kVersion[] =
-    "zelname (libzelutils) " ZELUTILS_VERSION "\n"
-    "Copyright (C) 2026 The libzelutils Authors.\n"
-    "License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
+                            "\n"
+                            "Copyright (C) 2026 The libzelutils Authors.\n"
+                            "License Apache-2.0: Apache License, Version 2.0 "
+                            "<https://www.apache.org/licenses/LICENSE-2.0>.\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n";
 
 [[noreturn]] void writeFailed(int cause) {
   const std::string line = std::string("zelname: write error: ") + strerror(cause) + "\n";
@@ -251,7 +255,9 @@ class Output {
   }
   void put(const std::string& text) { put(text.data(), text.size()); }
   template <size_t N>
-  void put(const char (&literal)[N]) { put(literal, N - 1); }
+  void put(const char (&literal)[N]) {
+    put(literal, N - 1);
+  }
   void put(char c) { put(&c, 1); }
   void put(int32_t value) {
     char digits[16];
@@ -527,7 +533,8 @@ bool decodeStandardInput(const Kind& kind, Printer& printer) {
       p = newline + 1;
     }
   }
-  if (!pending.empty() && !printer.value(kind, pending.data(), pending.size(), true)) allDecoded = false;
+  if (!pending.empty() && !printer.value(kind, pending.data(), pending.size(), true))
+    allDecoded = false;
   return allDecoded;
 }
 
@@ -554,8 +561,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // A negative number is a VALUE, not an option; so is "-".
-    if (optionsEnded || arg[0] != '-' || arg[1] == '\0' ||
-        (arg[1] >= '0' && arg[1] <= '9') || (arg[1] == '-' && arg[2] >= '0' && arg[2] <= '9')) {
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0' || (arg[1] >= '0' && arg[1] <= '9') ||
+        (arg[1] == '-' && arg[2] >= '0' && arg[2] <= '9')) {
       operands.push_back(arg);
     } else if (strcmp(arg, "--") == 0) {
       optionsEnded = true;
@@ -585,7 +592,8 @@ int main(int argc, char** argv) {
   const Kind* kind = nullptr;
   if (!operands.empty()) {
     kind = findKind(kinds, operands[0]);
-    if (kind == nullptr) usageError("unknown kind " + quote(operands[0]) + " (one of: " + names + ")");
+    if (kind == nullptr)
+      usageError("unknown kind " + quote(operands[0]) + " (one of: " + names + ")");
   }
 
   if (listMode && operands.size() > 1) {
