@@ -580,12 +580,13 @@ int main(int argc, char** argv) {
       usageError("unrecognized option " + quote(arg));
     } else {
       // Short options, one or several after one dash, in order, as getopt
-      // takes them: -h is the only one.
-      for (const char* option = arg + 1; *option != '\0'; ++option) {
-        if (*option != 'h') usageError("invalid option -- " + quote(option, 1));
-        printHelp(names);
-        return finish(0);
-      }
+      // takes them: -h is the only one, so the first one decides (-hx is
+      // help, -xh an error). Not a loop: a loop that always ends in its
+      // first pass is an error under the platform's
+      // -Werror=unreachable-code-loop-increment.
+      if (arg[1] != 'h') usageError("invalid option -- " + quote(arg + 1, 1));
+      printHelp(names);
+      return finish(0);
     }
   }
 
