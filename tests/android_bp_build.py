@@ -27,8 +27,9 @@ cc_benchmark once briefly; and for every module, a source with an unused
 variable and one with an unused parameter, compiled with the module's flags,
 must fail, so its warnings are errors.
 
-Usage: android_bp_build.py [--config NAMESPACE.VARIABLE=VALUE]... [--jobs N]
-                           [--cache DIR] ROOT OUT
+Usage: android_bp_build.py [--config NAMESPACE.VARIABLE=VALUE]... [--module NAME]...
+                           [--jobs N] [--cache DIR] ROOT OUT
+  --module: only these modules (and what they link), not every cc module
 Prints "ok   WHAT" or "FAIL WHAT" for each step; exits 1 if any failed."""
 import argparse
 import concurrent.futures
@@ -336,9 +337,9 @@ class Builder:
         ok("%s: warnings are errors" % name)
 
 
-def run_outputs(builder):
+def run_outputs(builder, modules):
     """Runs each test, fuzzer and benchmark from where it was installed."""
-    for module in builder.bp.cc_modules():
+    for module in modules:
         name, kind = module.name, builder.bp.kind(module)
         variant = "fuzz" if kind == "cc_fuzz" else "host"
         if kind not in ("cc_test", "cc_fuzz", "cc_benchmark"):
@@ -379,6 +380,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--config", action="append", default=[],
                         help="a soong config variable, NAMESPACE.VARIABLE=VALUE")
+    parser.add_argument("--module", action="append", default=[],
+                        help="build only this module and what it links")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--cache", help="where GoogleTest is built once (default OUT/cache)")
     parser.add_argument("root")
@@ -395,14 +398,18 @@ def main():
     os.makedirs(out)
     try:
         builder = Builder(root, out, config, args.jobs, args.cache or os.path.join(out, "cache"))
-        modules = builder.bp.cc_modules()
+        modules = [module for module in builder.bp.cc_modules()
+                   if not args.module or module.name in args.module]
+        unknown = set(args.module) - {module.name for module in modules}
+        if unknown:
+            raise android_bp.BlueprintError("no cc module %s" % " ".join(sorted(unknown)))
         for module in modules:
             kind = builder.bp.kind(module)
             built = builder.build(module.name, "fuzz" if kind == "cc_fuzz" else "host")
             if built:
                 ok("%s %s built" % (kind, module.name))
             builder.warnings_are_errors(module.name)
-        run_outputs(builder)
+        run_outputs(builder, modules)
     except android_bp.BlueprintError as error:
         fail("Android.bp: %s" % error)
         modules = []

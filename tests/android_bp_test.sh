@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
-# Android.bp: bpfmt's canonical formatting, its paths and test modules against
-# the tree, then the library built from it by Debian's mini-soong and linked by
-# the consumer program.
+# Android.bp: bpfmt's canonical formatting; what only the platform uses
+# (android_bp_check.py) against the tree; every cc module built, installed and
+# run as Soong's host variant by the host clang (android_bp_build.py), the
+# library also for each log_sink value; and the library built from it by
+# Debian's mini-soong, which ignores the version script, so its exports show
+# the visibility flags. Each checker first refuses a known-bad input of each
+# kind and accepts the good one.
 # Usage: tests/android_bp_test.sh [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,23 +15,174 @@ root=$PWD
 work=${1:-$root/build/android-bp}
 # shellcheck source=tests/lib.sh
 . tests/lib.sh
+rm -rf "$work"
+mkdir -p "$work"
+version=$(grep -Eo 'project\(ZelUtils VERSION [0-9.]+' CMakeLists.txt | grep -Eo '[0-9.]+$')
+# GoogleTest, built once with libc++ for every build below.
+cache=$work/cache
+
+# mutate FILE OLD NEW: OLD, which must be in FILE, replaced once by NEW (so a
+# case whose text has gone fails instead of testing the unchanged file).
+mutate() {
+  python3 -c '
+import sys
+path, old, new = sys.argv[1:]
+text = open(path).read()
+if old not in text:
+    sys.exit("%s: no %r to replace" % (path, old))
+open(path, "w").write(text.replace(old, new, 1))' "$@"
+}
+
+# expect TREE WANT WHAT COMMAND...: COMMAND run on TREE's copy must exit 0 if
+# WANT is "accept", else non-zero with a line matching WANT.
+expect() {
+  local tree=$1 want=$2 what=$3 out status
+  shift 3
+  out=$("$@" 2>&1) && status=0 || status=$?
+  if [[ $want == accept ]]; then
+    [[ $status == 0 ]] || echo "$out" | grep -E '^FAIL' | head -n 5
+    run_check "$what: accepted" test "$status" = 0
+  else
+    echo "$out" | grep -Eq -- "$want" && [[ $status != 0 ]]
+    result "$what: refused ($want)" || echo "$out" | tail -n 5
+  fi
+  rm -rf "$tree"
+}
+
+# A copy of the tree without its build outputs, for the checker's cases.
+tree_copy() {
+  mkdir -p "$1"
+  tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$1" -xf -
+}
+
+# check_case WANT WHAT FILE OLD NEW: the checker on a copy of the tree with
+# FILE's OLD replaced by NEW.
+check_case() {
+  local tree=$work/check-case
+  tree_copy "$tree"
+  mutate "$tree/$3" "$4" "$5" || die "$2: the case does not apply"
+  expect "$tree" "$1" "$2" python3 tests/android_bp_check.py "$tree"
+}
+
+# build_case WANT WHAT FILE OLD NEW: the builder on a copy of the fixture.
+build_case() {
+  local tree=$work/build-case
+  cp -r tests/android_bp_fixture "$tree"
+  [[ -z $3 ]] || mutate "$tree/$3" "$4" "$5" || die "$2: the case does not apply"
+  expect "$tree" "$1" "$2" python3 tests/android_bp_build.py --cache "$cache" "$tree" "$work/build-case-out"
+}
 
 echo "-- bpfmt -d Android.bp"
 diff=$(bpfmt -d Android.bp)
 [[ -z $diff ]] || { echo "$diff"; die "Android.bp is not in bpfmt's format"; }
 
-echo "-- paths, modules and properties"
+echo "-- android_bp_check.py on known-bad copies of the tree, then on the tree"
+check_case accept "a visibility rule with // in its string and a /* */ comment" Android.bp \
+  '    vendor_available: true,' $'    /* anyone */ visibility: ["//visibility:public"],\n    vendor_available: true,'
+check_case 'Android.bp:[0-9]+:[0-9]+: expected' "a module without its closing brace" Android.bp \
+  $'    shared_libs: ["libzelutils"],\n}\n' $'    shared_libs: ["libzelutils"],\n'
+check_case 'unrecognized property vendor_availible' "a misspelt property" Android.bp \
+  'vendor_available: true' 'vendor_availible: true'
+check_case 'lack general-tests' "test_suites dropped" Android.bp '    test_suites: ["general-tests"],' ''
+check_case 'corpus lacks fuzz/regressions/readers/\*' "a fuzzer's regression corpus dropped" Android.bp \
+  '        "fuzz/regressions/readers/*",' ''
+check_case 'corpus fuzz/corpus/lookups/\*: no such directory' "a seed corpus glob of no directory" \
+  Android.bp 'fuzz/corpus/lookup/*' 'fuzz/corpus/lookups/*'
+check_case 'TEST_MAPPING presubmit \(host\) runs' "a cc_test's host entry dropped from TEST_MAPPING" \
+  TEST_MAPPING $',\n    { "name": "libzelutils_allocation_test", "host": true }' ''
+check_case 'TEST_MAPPING presubmit \(device\) runs' "a cc_test's device entry dropped from TEST_MAPPING" \
+  TEST_MAPPING $'    { "name": "libzelutils_diagnostics_test" },\n' ''
+check_case 'not host_supported' "the tests' host_supported dropped" Android.bp \
+  $'    defaults: ["libzelutils_defaults"],\n    host_supported: true,\n    local_include_dirs: ["src"],' \
+  $'    defaults: ["libzelutils_defaults"],\n    local_include_dirs: ["src"],'
+check_case 'vendor_available is None' "vendor_available dropped" Android.bp '    vendor_available: true,' ''
+check_case 'license_kinds' "the licence kind changed" Android.bp \
+  '"SPDX-license-identifier-Apache-2.0"' '"SPDX-license-identifier-MIT"'
+check_case 'but CMake builds' "a cc_test's source dropped" Android.bp '        "tests/diagnostic_capture.cpp",' ''
+check_case 'zelname turns exceptions on' "exceptions turned on where nothing throws" Android.bp \
+  '    srcs: ["tools/zelname/zelname.cpp"],' $'    srcs: ["tools/zelname/zelname.cpp"],\n    cppflags: ["-fexceptions"],'
+check_case 'log_sink values' "a log_sink value CMake does not have" Android.bp \
+  '        "stderr",' $'        "stderr",\n        "syslog",'
 python3 tests/android_bp_check.py "$root" || die "Android.bp does not match the tree"
+
+echo "-- android_bp_build.py on the fixture and on known-bad copies of it"
+build_case accept "the fixture" "" "" ""
+build_case 'libfix \(host\): (compile|link)' 'stl: "none"' Android.bp \
+  '    cpp_std: "c++17",' $'    cpp_std: "c++17",\n    stl: "none",'
+build_case 'fix_tool: a source with an unused variable .* warnings are not errors' "-Werror dropped" \
+  Android.bp '        "-Werror",' ''
+build_case 'fix_test: exit status' "the test's data dropped" Android.bp '    data: ["data/rows.txt"],' ''
+build_case 'fix_test: exit status' "a wrong row in the test's data" data/rows.txt '7 seven' '7 sept'
+build_case 'fix_tool \(host\): compile tool/fix_tool.cpp' "the tool's local_include_dirs dropped" \
+  Android.bp '    local_include_dirs: ["tool/inc"],' ''
+build_case 'fix_tool \(host\): compile tool/fix_tool.cpp' 'cppflags: ["-std=c++14"] on C++17 code' \
+  Android.bp '    cpp_std: "c++17",' $'    cpp_std: "c++17",\n    cppflags: ["-std=c++14"],'
+build_case 'fix_tool \(host\): compile' "the library's export_include_dirs dropped" Android.bp \
+  '    export_include_dirs: ["include"],' ''
+build_case 'fix_test \(host\): (compile|link)' "the test's shared_libs dropped" Android.bp \
+  $'    srcs: ["test/fix_test.cpp"],\n    shared_libs: ["libfix"],' '    srcs: ["test/fix_test.cpp"],'
+build_case 'libfix \(host\): link' "a version script naming a symbol the library lacks" lib/fix.map \
+  '    fix_name;' $'    fix_name;\n    fix_gone;'
+build_case 'has no host variant' "a host test linking a library without a host variant" Android.bp \
+  '    srcs: ["lib/fix.cpp"],' $'    srcs: ["lib/fix.cpp"],\n    host_supported: false,'
+build_case 'unrecognized property shared_lib\b' "a misspelt property" Android.bp \
+  '    shared_libs: ["libfix"],' '    shared_lib: ["libfix"],'
+build_case 'depends on undefined module libfixx' "a dependency on no module" Android.bp \
+  '    shared_libs: ["libfix"],' '    shared_libs: ["libfixx"],'
+
+echo "-- android_bp_build.py: every cc module of Android.bp"
+out=$work/soong
+python3 tests/android_bp_build.py --cache "$cache" "$root" "$out" || fail "a module of Android.bp did not build or pass"
+
+echo "-- what the built files show"
+# The platform's stl is libc++: every library and executable built needs it,
+# and never libstdc++ (the fuzzers' libFuzzer, Debian's, is left out).
+for elf in "$out"/lib64/*.so "$out"/bin/* "$out"/nativetest64/*/* "$out"/benchmarktest64/*/*; do
+  [[ -f $elf ]] || continue
+  needed=$(readelf -dW "$elf" | grep NEEDED || true)
+  [[ $needed == *'[libc++.so.1]'* && $needed != *libstdc++* ]]
+  result "${elf#"$out"/} links libc++.so.1 and not libstdc++" || echo "$needed"
+done
+zelname=$out/bin/zelname
+[[ $("$zelname" --version | head -n 1) == *" $version" ]]
+result "zelname --version gives project(VERSION) $version" || "$zelname" --version
+rows=$(grep -c . tests/data/display_texts.tsv)
+[[ $("$zelname" --list | wc -l) == "$rows" ]]
+result "zelname --list prints the $rows rows of the transcription"
+library=$out/lib64/libzelutils.so
+# As symbols_test.sh checks the CMake library, less its SONAME: Soong's is
+# the file's name.
+bash tests/symbols_test.sh nm readelf cmake/zelutils.map --visibility-only "$library" >"$work/symbols.log"
+result "the library exports the symbols of cmake/zelutils.map" || cat "$work/symbols.log"
+map_version=$(grep -Eo '^[A-Z0-9_]+ *\{' cmake/zelutils.map | tr -d ' {')
+[[ $(nm -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$map_version\$") == 0 ]]
+result "each export bound to $map_version: the version_script was applied"
+readelf -dW "$library" | grep -q '(SONAME).*\[libzelutils\.so\]'
+result "SONAME libzelutils.so"
+
+echo "-- the library for each log_sink value, and what sink_probe sees of it"
+sinks=$(python3 -c '
+import sys; sys.path.insert(0, "tests"); import android_bp
+print(" ".join(android_bp.Blueprint("Android.bp").by_name["log_sink"].props["values"]))')
+for sink in $sinks; do
+  sink_out=$work/sink-$sink
+  python3 tests/android_bp_build.py --cache "$cache" --config "zelutils.log_sink=$sink" \
+    --module libzelutils "$root" "$sink_out" >"$work/sink-$sink.log" 2>&1
+  result "libzelutils built with log_sink=$sink" || { cat "$work/sink-$sink.log"; continue; }
+  defines=() && [[ $sink != android ]] || defines=(-DSINK_PROBE_LIBLOG)
+  clang++ -stdlib=libc++ -std=c++17 -Wall -Wextra -Werror -pthread "${defines[@]}" -Iinclude \
+    tests/sink_probe.cpp "$sink_out/lib64/libzelutils.so" -Wl,-rpath,"$sink_out/lib64" \
+    -o "$sink_out/sink_probe" || { fail "sink_probe for log_sink=$sink"; continue; }
+  cmake -DSINK="$sink" -DPROBE="$sink_out/sink_probe" -P tests/sink_test.cmake >"$work/sink-$sink.probe" 2>&1
+  result "log_sink=$sink: the library's diagnostics go where the sink says" || cat "$work/sink-$sink.probe"
+done
 
 # mini-soong reads the recipe in the current directory and builds there, so it
 # gets a copy of what the library module uses.
-rm -rf "$work"
-mkdir -p "$work"
-cp -r Android.bp include src cmake "$work/"
-cd "$work"
-version=$(grep -Eo 'project\(ZelUtils VERSION [0-9.]+' "$root/CMakeLists.txt" | grep -Eo '[0-9.]+$')
-
 echo "-- mini-soong Android.bp Makefile && make libzelutils.so"
+mkdir -p "$work/mini-soong"
+cp -r Android.bp include src cmake "$work/mini-soong/"
+cd "$work/mini-soong"
 mini-soong Android.bp Makefile 2>mini-soong.log || { cat mini-soong.log; die "mini-soong"; }
 make libzelutils.so "libzelutils_soversion=$version" >make.log 2>&1 || { cat make.log; die "make"; }
 cat make.log
