@@ -42,6 +42,8 @@ import subprocess
 import sys
 import tempfile
 
+# The reader is imported from beside this script, leaving no bytecode in the tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import android_bp  # noqa: E402
 

@@ -162,7 +162,7 @@ result "SONAME libzelutils.so"
 
 echo "-- the library for each log_sink value, and what sink_probe sees of it"
 sinks=$(python3 -c '
-import sys; sys.path.insert(0, "tests"); import android_bp
+import sys; sys.dont_write_bytecode = True; sys.path.insert(0, "tests"); import android_bp
 print(" ".join(android_bp.Blueprint("Android.bp").by_name["log_sink"].props["values"]))')
 for sink in $sinks; do
   sink_out=$work/sink-$sink
