@@ -33,24 +33,24 @@ if old not in text:
 open(path, "w").write(text.replace(old, new, 1))' "$@"
 }
 
-# expect TREE WANT WHAT COMMAND...: COMMAND run on TREE's copy must exit 0 if
-# WANT is "accept", else non-zero with a line matching WANT.
+# expect WANT WHAT COMMAND...: COMMAND must exit 0 if WANT is "accept", else
+# non-zero with a line matching WANT.
 expect() {
-  local tree=$1 want=$2 what=$3 out status
-  shift 3
+  local want=$1 what=$2 out status
+  shift 2
   out=$("$@" 2>&1) && status=0 || status=$?
   if [[ $want == accept ]]; then
-    [[ $status == 0 ]] || echo "$out" | grep -E '^FAIL' | head -n 5
+    [[ $status == 0 ]] || grep -E '^FAIL' <<<"$out" | head -n 5
     run_check "$what: accepted" test "$status" = 0
   else
-    echo "$out" | grep -Eq -- "$want" && [[ $status != 0 ]]
-    result "$what: refused ($want)" || echo "$out" | tail -n 5
+    grep -Eq -- "$want" <<<"$out" && [[ $status != 0 ]]
+    result "$what: refused ($want)" || tail -n 5 <<<"$out"
   fi
-  rm -rf "$tree"
 }
 
 # A copy of the tree without its build outputs, for the checker's cases.
 tree_copy() {
+  rm -rf "$1"
   mkdir -p "$1"
   tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$1" -xf -
 }
@@ -60,16 +60,23 @@ tree_copy() {
 check_case() {
   local tree=$work/check-case
   tree_copy "$tree"
-  mutate "$tree/$3" "$4" "$5" || die "$2: the case does not apply"
-  expect "$tree" "$1" "$2" python3 tests/android_bp_check.py "$tree"
+  if mutate "$tree/$3" "$4" "$5"; then
+    expect "$1" "$2" python3 tests/android_bp_check.py "$tree"
+  else
+    fail "$2: the case does not apply to this tree"
+  fi
 }
 
 # build_case WANT WHAT FILE OLD NEW: the builder on a copy of the fixture.
 build_case() {
   local tree=$work/build-case
+  rm -rf "$tree"
   cp -r tests/android_bp_fixture "$tree"
-  [[ -z $3 ]] || mutate "$tree/$3" "$4" "$5" || die "$2: the case does not apply"
-  expect "$tree" "$1" "$2" python3 tests/android_bp_build.py --cache "$cache" "$tree" "$work/build-case-out"
+  if [[ -z $3 ]] || mutate "$tree/$3" "$4" "$5"; then
+    expect "$1" "$2" python3 tests/android_bp_build.py --cache "$cache" "$tree" "$work/build-case-out"
+  else
+    fail "$2: the case does not apply to the fixture"
+  fi
 }
 
 echo "-- bpfmt -d Android.bp"
