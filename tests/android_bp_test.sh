@@ -42,9 +42,11 @@ expect() {
   if [[ $want == accept ]]; then
     [[ $status == 0 ]] || grep -E '^FAIL' <<<"$out" | head -n 5
     run_check "$what: accepted" test "$status" = 0
+  elif [[ $status != 0 ]] && grep -Eq -- "$want" <<<"$out"; then
+    ok "$what: refused ($want)"
   else
-    grep -Eq -- "$want" <<<"$out" && [[ $status != 0 ]]
-    result "$what: refused ($want)" || tail -n 5 <<<"$out"
+    fail "$what: not refused with $want (status $status)"
+    tail -n 5 <<<"$out"
   fi
 }
 
@@ -142,46 +144,64 @@ out=$work/soong
 python3 tests/android_bp_build.py --cache "$cache" "$root" "$out" || fail "a module of Android.bp did not build or pass"
 
 echo "-- what the built files show"
-# The platform's stl is libc++: every library and executable built needs it,
-# and never libstdc++ (the fuzzers' libFuzzer, Debian's, is left out).
+# links_libcxx ELF: the platform's stl is libc++, so every library and
+# executable built needs it, and never libstdc++ (the fuzzers are left out:
+# they link Debian's libFuzzer, which is built with libstdc++).
+links_libcxx() {
+  local needed
+  needed=$(readelf -dW "$1" | grep NEEDED) || true
+  [[ $needed == *'[libc++.so.1]'* && $needed != *libstdc++* ]] || { echo "$needed"; return 1; }
+}
 for elf in "$out"/lib64/*.so "$out"/bin/* "$out"/nativetest64/*/* "$out"/benchmarktest64/*/*; do
-  [[ -f $elf ]] || continue
-  needed=$(readelf -dW "$elf" | grep NEEDED || true)
-  [[ $needed == *'[libc++.so.1]'* && $needed != *libstdc++* ]]
-  result "${elf#"$out"/} links libc++.so.1 and not libstdc++" || echo "$needed"
+  [[ ! -f $elf ]] || run_check "${elf#"$out"/} links libc++.so.1 and not libstdc++" links_libcxx "$elf"
 done
+# gives WANT COMMAND...: COMMAND prints exactly WANT.
+gives() {
+  local got
+  got=$("${@:2}") || true
+  [[ $got == "$1" ]] || { echo "got: $got"; return 1; }
+}
+# quiet COMMAND...: its output only when it fails.
+quiet() {
+  local log
+  log=$("$@" 2>&1) || { echo "$log"; return 1; }
+}
+shown_version() { "$1" --version | head -n 1 | grep -Eo '[0-9.]+$'; }
+listed_rows() { "$1" --list | wc -l; }
+unversioned_exports() { nm -D --defined-only "$1" | awk '$2 != "A"' | grep -vc "@@$2\$"; }
+soname() { readelf -dW "$1" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p'; }
 zelname=$out/bin/zelname
-[[ $("$zelname" --version | head -n 1) == *" $version" ]]
-result "zelname --version gives project(VERSION) $version" || "$zelname" --version
+run_check "zelname --version gives project(VERSION) $version" gives "$version" shown_version "$zelname"
 rows=$(grep -c . tests/data/display_texts.tsv)
-[[ $("$zelname" --list | wc -l) == "$rows" ]]
-result "zelname --list prints the $rows rows of the transcription"
+run_check "zelname --list prints the $rows rows of the transcription" gives "$rows" listed_rows "$zelname"
 library=$out/lib64/libzelutils.so
 # As symbols_test.sh checks the CMake library, less its SONAME: Soong's is
 # the file's name.
-bash tests/symbols_test.sh nm readelf cmake/zelutils.map --visibility-only "$library" >"$work/symbols.log"
-result "the library exports the symbols of cmake/zelutils.map" || cat "$work/symbols.log"
+run_check "the library exports the symbols of cmake/zelutils.map" \
+  quiet bash tests/symbols_test.sh nm readelf cmake/zelutils.map --visibility-only "$library"
 map_version=$(grep -Eo '^[A-Z0-9_]+ *\{' cmake/zelutils.map | tr -d ' {')
-[[ $(nm -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$map_version\$") == 0 ]]
-result "each export bound to $map_version: the version_script was applied"
-readelf -dW "$library" | grep -q '(SONAME).*\[libzelutils\.so\]'
-result "SONAME libzelutils.so"
+run_check "each export bound to $map_version: the version_script was applied" \
+  gives 0 unversioned_exports "$library" "$map_version"
+run_check "SONAME libzelutils.so" gives libzelutils.so soname "$library"
 
 echo "-- the library for each log_sink value, and what sink_probe sees of it"
 sinks=$(python3 -c '
 import sys; sys.dont_write_bytecode = True; sys.path.insert(0, "tests"); import android_bp
 print(" ".join(android_bp.Blueprint("Android.bp").by_name["log_sink"].props["values"]))')
-for sink in $sinks; do
-  sink_out=$work/sink-$sink
-  python3 tests/android_bp_build.py --cache "$cache" --config "zelutils.log_sink=$sink" \
-    --module libzelutils "$root" "$sink_out" >"$work/sink-$sink.log" 2>&1
-  result "libzelutils built with log_sink=$sink" || { cat "$work/sink-$sink.log"; continue; }
-  defines=() && [[ $sink != android ]] || defines=(-DSINK_PROBE_LIBLOG)
+# sink_case SINK: the library built with log_sink=SINK, sink_probe linked
+# against it, and sink_test.cmake on what the probe writes.
+sink_case() {
+  local sink_out=$work/sink-$1 defines=()
+  [[ $1 != android ]] || defines=(-DSINK_PROBE_LIBLOG)
+  python3 tests/android_bp_build.py --cache "$cache" --config "zelutils.log_sink=$1" \
+    --module libzelutils "$root" "$sink_out" >"$sink_out.log" 2>&1 || { cat "$sink_out.log"; return 1; }
   clang++ -stdlib=libc++ -std=c++17 -Wall -Wextra -Werror -pthread "${defines[@]}" -Iinclude \
     tests/sink_probe.cpp "$sink_out/lib64/libzelutils.so" -Wl,-rpath,"$sink_out/lib64" \
-    -o "$sink_out/sink_probe" || { fail "sink_probe for log_sink=$sink"; continue; }
-  cmake -DSINK="$sink" -DPROBE="$sink_out/sink_probe" -P tests/sink_test.cmake >"$work/sink-$sink.probe" 2>&1
-  result "log_sink=$sink: the library's diagnostics go where the sink says" || cat "$work/sink-$sink.probe"
+    -o "$sink_out.probe" || return 1
+  cmake -DSINK="$1" -DPROBE="$sink_out.probe" -P tests/sink_test.cmake
+}
+for sink in $sinks; do
+  run_check "log_sink=$sink: the library built with it sends sink_probe's diagnostics there" sink_case "$sink"
 done
 
 # mini-soong reads the recipe in the current directory and builds there, so it
