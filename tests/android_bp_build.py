@@ -18,7 +18,9 @@ Linking uses lld with Soong's host flags (-z relro -z now, --no-undefined for
 shared libraries, --no-undefined-version, --fatal-warnings), the
 version_script, static_libs and shared_libs.
 
-Installed as on a host build: lib64/, bin/, nativetest64/NAME/ and
+Every module is built so, a device-only one too (this machine has no device
+toolchain), but a host_supported module may link only host_supported
+libraries, as Soong requires. Installed as on a host build: lib64/, bin/, nativetest64/NAME/ and
 benchmarktest64/NAME/ (each with its data beside the binary, at the path the
 module names it by), fuzz/NAME/ (a variant of the fuzzer and its libraries
 with AddressSanitizer and libFuzzer, its corpus in corpus/). Then each cc_test

@@ -21,16 +21,19 @@ version=$(grep -Eo 'project\(ZelUtils VERSION [0-9.]+' CMakeLists.txt | grep -Eo
 # GoogleTest, built once with libc++ for every build below.
 cache=$work/cache
 
-# mutate FILE OLD NEW: OLD, which must be in FILE, replaced once by NEW (so a
-# case whose text has gone fails instead of testing the unchanged file).
+# mutate FILE OLD NEW [OLD NEW]...: each OLD, which must be in FILE, replaced
+# once by its NEW (so a case whose text has gone fails instead of testing the
+# unchanged file).
 mutate() {
   python3 -c '
 import sys
-path, old, new = sys.argv[1:]
+path, pairs = sys.argv[1], sys.argv[2:]
 text = open(path).read()
-if old not in text:
-    sys.exit("%s: no %r to replace" % (path, old))
-open(path, "w").write(text.replace(old, new, 1))' "$@"
+for old, new in zip(pairs[::2], pairs[1::2]):
+    if old not in text:
+        sys.exit("%s: no %r to replace" % (path, old))
+    text = text.replace(old, new, 1)
+open(path, "w").write(text)' "$@"
 }
 
 # expect WANT WHAT COMMAND...: COMMAND must exit 0 if WANT is "accept", else
@@ -57,12 +60,12 @@ tree_copy() {
   tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$1" -xf -
 }
 
-# check_case WANT WHAT FILE OLD NEW: the checker on a copy of the tree with
-# FILE's OLD replaced by NEW.
+# check_case WANT WHAT FILE OLD NEW [OLD NEW]...: the checker on a copy of the
+# tree with FILE's OLDs replaced by their NEWs.
 check_case() {
   local tree=$work/check-case
   tree_copy "$tree"
-  if mutate "$tree/$3" "$4" "$5"; then
+  if mutate "$tree/$3" "${@:4}"; then
     expect "$1" "$2" python3 tests/android_bp_check.py "$tree"
   else
     fail "$2: the case does not apply to this tree"
@@ -88,6 +91,16 @@ diff=$(bpfmt -d Android.bp)
 echo "-- android_bp_check.py on known-bad copies of the tree, then on the tree"
 check_case accept "a visibility rule with // in its string and a /* */ comment" Android.bp \
   '    vendor_available: true,' $'    /* anyone */ visibility: ["//visibility:public"],\n    vendor_available: true,'
+check_case accept "srcs from a variable, extended with += and joined with +" Android.bp \
+  $'\npackage {' $'\nzelname_srcs = []\nzelname_srcs += ["tools/zelname/zelname.cpp"]\n\npackage {' \
+  '    srcs: ["tools/zelname/zelname.cpp"],' '    srcs: zelname_srcs + [],'
+check_case 'Android.bp:[0-9]+:11: variable zelname_srcs is not set' "a variable used before it is set" \
+  Android.bp '    srcs: ["tools/zelname/zelname.cpp"],' '    srcs: zelname_srcs,'
+check_case 'srcs is a string, not a list of strings' "a string where a list belongs" Android.bp \
+  '    srcs: ["tools/zelname/zelname.cpp"],' '    srcs: "tools/zelname/zelname.cpp",'
+check_case 'unrecognized module type cc_tset' "a misspelt module type" Android.bp 'cc_test {' 'cc_tset {'
+check_case 'module zelname defined twice' "a module name given twice" Android.bp \
+  'name: "libzelutils_benchmark"' 'name: "zelname"'
 check_case 'Android.bp:[0-9]+:[0-9]+: expected' "a module without its closing brace" Android.bp \
   $'    shared_libs: ["libzelutils"],\n}\n' $'    shared_libs: ["libzelutils"],\n'
 check_case 'unrecognized property vendor_availible' "a misspelt property" Android.bp \
