@@ -146,18 +146,19 @@ done
 "$cxx" -O1 -c -fsanitize=address,undefined -o "$work/asan-ubsan.o" "$work/sanitized.cpp" &&
   "$cxx" -O1 -c -fsanitize-coverage=trace-pc -o "$work/coverage.o" "$work/sanitized.cpp" &&
   "$cxx" -O1 -c -o "$work/plain.o" "$work/sanitized.cpp" || die "the sanitizer fixtures"
+# Each case: accept or reject, the sanitizers, the file, the line wanted (~ for a space).
 while read -r want sanitizers file line; do
-  verdict "$want" "$sanitizers in $file" "${line//_/ }" elf instrumented "$sanitizers" "$work/$file"
+  verdict "$want" "$sanitizers in $file" "${line//\~/ }" elf instrumented "$sanitizers" "$work/$file"
 done <<'CASES'
-accept address,undefined asan-ubsan.o ^0_failed$
-accept thread thread.o ^0_failed$
-accept fuzzer coverage.o ^0_failed$
-reject address plain.o ^FAIL_plain.o:_AddressSanitizer
-reject address,undefined address.o ^FAIL_address.o:_UndefinedBehaviorSanitizer
-reject address,undefined undefined.o ^FAIL_undefined.o:_AddressSanitizer
-reject thread address.o ^FAIL_address.o:_ThreadSanitizer
-reject fuzzer plain.o ^FAIL_plain.o:_coverage
-reject leak asan-ubsan.o unknown_sanitizer
+accept address,undefined asan-ubsan.o ^0~failed$
+accept thread thread.o ^0~failed$
+accept fuzzer coverage.o ^0~failed$
+reject address plain.o ^FAIL~plain.o:~AddressSanitizer
+reject address,undefined address.o ^FAIL~address.o:~UndefinedBehaviorSanitizer
+reject address,undefined undefined.o ^FAIL~undefined.o:~AddressSanitizer
+reject thread address.o ^FAIL~address.o:~ThreadSanitizer
+reject fuzzer plain.o ^FAIL~plain.o:~coverage
+reject leak asan-ubsan.o unknown~sanitizer
 CASES
 verdict accept "several files, each carrying it" '^0 failed$' elf instrumented address "$work/address.o" "$work/asan-ubsan.o"
 verdict reject "several files, one without it" '^FAIL plain.o: AddressSanitizer' \
