@@ -4,7 +4,8 @@
 # tests/readme_test.sh on small READMEs written here, against the built
 # library: a program that prints what its README shows passes; output shown
 # wrong, a line too many or too few, a text block before the program only, no
-# program, a program that does not build or that fails each fail. A check
+# program, a program that does not build or that fails each fail; a text
+# block before the program is not taken for its output. A check
 # that compares the README with itself fails here.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR
 set -u
@@ -31,6 +32,9 @@ It prints:
 $(block text "$shown")
 
 $(block text "a later block that is not the output")"
+readme earlier "$(block text "an example of a log line, before the program")
+$(block cpp "$program")
+$(block text "$shown")"
 readme wrong "$(block cpp "$program")
 $(block text 'ZEL_REQUEST_BRING_RAT_DOWN_MSG
 two')"
@@ -49,6 +53,7 @@ $(block text "$shown")"
 
 check() { bash "$tests_dir/readme_test.sh" "$work/$1.md" "$cxx" "$include" "$libdir"; }
 verdict accept "the program prints what the first text block after it shows" '^0 failed$' check good
+verdict accept "a text block before the program is not its output" '^0 failed$' check earlier
 verdict reject "the output shown wrong" "^FAIL the README's program prints what it shows" check wrong
 verdict reject "a line more shown than printed" "^FAIL the README's program prints" check extra
 verdict reject "a line fewer shown than printed" "^FAIL the README's program prints" check short
