@@ -35,9 +35,18 @@ match() {
 producers() { readelf --debug-dump=info "$1" 2>/dev/null | grep 'DW_AT_producer'; }
 # last_flags FILE REGEX: for each unit, the last of its recorded flags that
 # matches REGEX, the one the compiler obeyed ("-fstack-protector-strong
-# -fstack-protector" is the weak one), or "none".
+# -fstack-protector" is the weak one), or "none". clang records "-D NAME" as
+# two words; they are read as one.
 last_flags() {
-  producers "$1" | awk -v re="$2" '{ last = "none"; for (i = 1; i <= NF; i++) if ($i ~ re) last = $i; print last }'
+  producers "$1" | awk -v re="$2" '{
+    last = "none"
+    for (i = 1; i <= NF; i++) {
+      flag = $i
+      if (flag ~ /^-[DU]$/ && i < NF) flag = flag $(++i)
+      if (flag ~ re) last = flag
+    }
+    print last
+  }'
 }
 # units_with FILE WHAT REGEX WANTED: every unit of FILE recorded flags, and in
 # each the last flag matching REGEX matches WANTED too.

@@ -92,6 +92,18 @@ verdict reject "library with -fstack-protector, not -strong" \
   '^FAIL lib-weak-protector.so: 1 of 1 units not compiled with -fstack-protector-strong' hardening weak-protector good
 verdict accept "the same without debug information to read it from" '^0 failed$' hardening weak-protector good 1 0
 verdict accept "no FORTIFY where the build does not optimise" '^0 failed$' hardening no-fortify no-fortify 0
+# Without a checked call only the recorded flags show FORTIFY (clang records
+# them, as "-D _FORTIFY_SOURCE=2", in two words).
+if [[ -n $recorded ]]; then
+  printf 'int main(int argc, char**) { volatile char line[16] = {0}; return line[argc & 15]; }\n' >"$work/quiet.cpp"
+  for fault in "" -U_FORTIFY_SOURCE; do
+    # shellcheck disable=SC2086
+    "$cxx" $compile $fault -fPIE -pie $link -o "$work/zelname-quiet$fault" "$work/quiet.cpp" || die "zelname-quiet$fault"
+  done
+  verdict accept "program without a checked call, FORTIFY in its recorded flags" '^0 failed$' hardening good quiet
+  verdict reject "program without a checked call, FORTIFY undone by a later -U" \
+    '^FAIL zelname-quiet-U_FORTIFY_SOURCE: 1 of 1 units not compiled with FORTIFY' hardening good quiet-U_FORTIFY_SOURCE
+fi
 build zelname-no-pie -fno-PIE -no-pie
 verdict reject "program not PIE" '^FAIL zelname-no-pie: PIE' hardening good no-pie
 
