@@ -21,10 +21,10 @@ verdict() {
   status=$?
   if { [[ $want == accept && $status == 0 ]] || [[ $want == reject && $status != 0 ]]; } &&
     { [[ -z $pattern ]] || grep -Eq -- "$pattern" "$work/verdict.out"; }; then
-    ok "$what"
+    ok "$want: $what"
   else
     fail "$what: exit status $status, want $want${pattern:+ and a line matching '$pattern'}; output:"
-    sed 's/^/    /' "$work/verdict.out"
+    sed 's/^/    /' "$work/verdict.out" | head -n 40
   fi
 }
 
