@@ -7,6 +7,7 @@
 # abidiff that does not run each fail.
 # Usage: abi_selftest.sh CXX ABIDW ABIDIFF
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1 abidw=$2 abidiff=$3
 

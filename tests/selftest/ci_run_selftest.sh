@@ -8,6 +8,7 @@
 # suites), and it installs exactly the list and ends with run_all's status.
 # Usage: ci_run_selftest.sh
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 
 tree=$work/tree

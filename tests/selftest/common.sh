@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # Sourced by the self-tests of the test machinery: lib.sh's reporting (which
@@ -5,6 +6,7 @@
 # fixture.
 # shellcheck source=tests/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+# shellcheck disable=SC2034  # for the scripts that source this
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,6 +9,7 @@
 # without it. Configures only: nothing is built.
 # Usage: configure_selftest.sh SOURCE_DIR CXX
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 source_dir=$1 cxx=$2
 
@@ -43,6 +44,7 @@ configure "ZELUTILS_BUILD_TESTS=ON without GoogleTest fails" nonzero none "ZELUT
 # unset) must leave ZELUTILS_REQUIRE_ALL true or false (WANT).
 require_all() {
   local ci=$1 want=$2 dir=$work/preset-$1 value
+  # shellcheck disable=SC2086  # CI=VALUE, or no word at all
   (cd "$source_dir" && env -u CI ${ci/#-/} cmake --preset minimal -B "$dir" >"$dir.log" 2>&1) ||
     { fail "the minimal preset does not configure" && sed 's/^/    /' "$dir.log" && return; }
   value=$(sed -n 's/^ZELUTILS_REQUIRE_ALL:[A-Z]*=//p' "$dir/CMakeCache.txt")

@@ -10,6 +10,7 @@
 # and the instrumentation checks on objects built with each sanitizer.
 # Usage: elf_selftest.sh CXX [ARM_CXX]
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1 arm_cxx=${2:-}
 elf() { bash "$tests_dir/elf_test.sh" "$@"; }
@@ -76,7 +77,9 @@ verdict accept "a library and program hardened as the build hardens them" '^0 fa
 
 # fault: flags, and the check's FAIL line. Each on the library, then the program.
 while IFS=: read -r fault flags line; do
+  # shellcheck disable=SC2086  # the flags are words
   build "lib-$fault" $flags
+  # shellcheck disable=SC2086
   build "zelname-$fault" $flags
   verdict reject "library with $fault" "^FAIL lib-$fault.so: $line" hardening "$fault" good
   verdict reject "program with $fault" "^FAIL zelname-$fault: $line" hardening good "$fault"

@@ -7,6 +7,7 @@
 # one of its tests, with its tests not labelled fuzz, or without seeds fails.
 # Usage: fuzz_targets_selftest.sh CXX
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\nint main() {}\n' \

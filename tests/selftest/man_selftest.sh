@@ -6,6 +6,7 @@
 # about (a word too long to break), fails.
 # Usage: man_selftest.sh
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 make_man=$tests_dir/../tools/zelname/make-man.sh
 

@@ -8,6 +8,7 @@
 # a fixture table, each mode's exact output.
 # Usage: packages_selftest.sh
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 packages=$tests_dir/packages.sh
 table=$tests_dir/suites.tsv

@@ -9,6 +9,7 @@
 # that compares the README with itself fails here.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1 include=$2 libdir=$3
 

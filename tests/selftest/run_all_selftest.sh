@@ -8,6 +8,7 @@
 # gives the summary lines and status it must end with, and which runners ran.
 # Usage: run_all_selftest.sh
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 
 tree=$work/tree

@@ -8,6 +8,7 @@
 # different line head, anything at all from the none sink.
 # Usage: sink_selftest.sh
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 
 # The probe: no argument, the miss and the null read; --threads, 400 misses;

@@ -8,6 +8,7 @@
 # that diffs the map with itself, or reads the wrong file, fails here.
 # Usage: symbols_selftest.sh CXX NM READELF
 set -u
+# shellcheck source=tests/selftest/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1 nm=$2 readelf=$3
 check=$tests_dir/symbols_test.sh
