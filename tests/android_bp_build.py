@@ -99,6 +99,9 @@ EXTERNAL = {
                "include": ["/usr/include/android"]},
 }
 SYSTEM_LIBS = {"libc", "libm", "libdl"}
+# How each kind of dependency is linked ("headers": not at all).
+LINKAGES = {"static_libs": "static", "whole_static_libs": "whole", "shared_libs": "shared",
+            "header_libs": "headers"}
 INSTALL_DIRS = {"cc_binary": "bin", "cc_test": "nativetest64", "cc_benchmark": "benchmarktest64",
                 "cc_fuzz": "fuzz"}
 WARNING_PROBES = (("an unused variable (-Wall)", "void zel_probe() { int unused; }\n"),
@@ -137,7 +140,8 @@ class Builder:
         self.root, self.out, self.config, self.cache = root, out, config, cache
         self.bp = android_bp.Blueprint(os.path.join(root, "Android.bp"))
         self.pool = concurrent.futures.ThreadPoolExecutor(jobs)
-        self.built = {}  # (name, variant) -> [link arguments], or None if it failed
+        # (name, variant, linkage) -> what a dependent links, or None if it failed
+        self.built = {}
 
     def props(self, name):
         return self.bp.resolve(name, self.config)
@@ -153,10 +157,10 @@ class Builder:
         return STL[name]
 
     def deps(self, name, props):
-        """Its direct library dependencies, (name, "static" or "shared"), each a
+        """Its direct library dependencies, (name, how it is linked), each a
         module of the tree or external."""
         deps = []
-        for prop in ("static_libs", "whole_static_libs", "shared_libs", "header_libs"):
+        for prop, linkage in LINKAGES.items():
             for dep in props.get(prop, []):
                 if dep in SYSTEM_LIBS:
                     continue
@@ -169,7 +173,7 @@ class Builder:
                         raise android_bp.BlueprintError(
                             "%s is host_supported, but its dependency %s has no host variant"
                             % (name, dep))
-                deps.append((dep, "shared" if prop == "shared_libs" else "static"))
+                deps.append((dep, linkage))
         kind = self.bp.kind(self.bp.by_name[name])
         if kind == "cc_test" and props.get("gtest", True):
             deps += [("libgtest_main", "static"), ("libgtest", "static")]
@@ -246,10 +250,17 @@ class Builder:
         """What a dependent links for each dependency of NAME, or None if one failed."""
         args = []
         for dep, linkage in self.deps(name, props):
-            got = self.external(dep) if dep in EXTERNAL else self.build(dep, variant, linkage)
+            if linkage == "headers":
+                continue
+            if dep in EXTERNAL:
+                got = self.external(dep)
+            else:
+                got = self.build(dep, variant, "shared" if linkage == "shared" else "static")
             if got is None:
                 fail("%s (%s): not linked, %s failed" % (name, variant, dep))
                 return None
+            if linkage == "whole":
+                got = ["-Wl,--whole-archive"] + got[:1] + ["-Wl,--no-whole-archive"] + got[1:]
             args += got
         return args
 
@@ -276,7 +287,7 @@ class Builder:
                                             % name)
         if kind in ("cc_library_static", "cc_library_headers") or (
                 kind == "cc_library" and linkage == "static"):
-            if kind != "cc_library" and linkage == "shared":
+            if kind == "cc_library_static" and linkage == "shared":
                 raise android_bp.BlueprintError("%s is a %s, linked as shared_libs" % (name, kind))
             archive = os.path.join(self.out, "obj", variant, name, name + ".a")
             return [archive] + deps if run(["ar", "rcs", archive] + objs, what) else None
