@@ -125,7 +125,7 @@ check_case 'zelname turns exceptions on' "exceptions turned on where nothing thr
   '    srcs: ["tools/zelname/zelname.cpp"],' $'    srcs: ["tools/zelname/zelname.cpp"],\n    cppflags: ["-fexceptions"],'
 check_case 'log_sink values' "a log_sink value CMake does not have" Android.bp \
   '        "stderr",' $'        "stderr",\n        "syslog",'
-python3 tests/android_bp_check.py "$root" || die "Android.bp does not match the tree"
+run_check "android_bp_check.py: Android.bp and TEST_MAPPING against the tree" python3 tests/android_bp_check.py "$root"
 
 echo "-- android_bp_build.py on the fixture and on known-bad copies of it"
 build_case accept "the fixture" "" "" ""
