@@ -135,6 +135,8 @@ build_case 'fix_tool: a source with an unused variable .* warnings are not error
   Android.bp '        "-Werror",' ''
 build_case 'fix_test: exit status' "the test's data dropped" Android.bp '    data: ["data/rows.txt"],' ''
 build_case 'fix_test: exit status' "a wrong row in the test's data" data/rows.txt '7 seven' '7 sept'
+build_case 'cc_fuzz fix_fuzz: exit status' "a fuzzer's corpus holding an input that crashes it" \
+  fuzz/corpus/seed fine crash
 build_case 'fix_tool \(host\): compile tool/fix_tool.cpp' "the tool's local_include_dirs dropped" \
   Android.bp '    local_include_dirs: ["tool/inc"],' ''
 build_case 'fix_tool \(host\): compile tool/fix_tool.cpp' 'cppflags: ["-std=c++14"] on C++17 code' \
