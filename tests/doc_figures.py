@@ -4,8 +4,8 @@
 """Holds the figures of the documents to the data they describe.
 
 usage: doc_figures.py SOURCE_DIR             check the documents of that tree
-       doc_figures.py --self-test SOURCE_DIR plant a stale figure in each
-                                             place and require its rejection
+       doc_figures.py --self-test SOURCE_DIR make each matching figure wrong
+                                             in turn and require its rejection
 
 The data: tests/data/display_texts.tsv (the texts), src/kinds.h (the kinds)
 and tests/packages.sh (the suites and their packages). The figures: the
@@ -91,17 +91,19 @@ def zelname_line(data, kind, value):
 
 
 def check(docs, data):
+    """The stale figures, one line each, and the spans of those that match."""
     problems, checked = [], []
     total = len(data["rows"])
     kinds = data["kinds"]
 
-    def say(doc, offset, wrong, right, source):
+    def say(doc, span, wrong, right, source):
+        """wrong is what the figure at span says, or None when it is right."""
         if wrong is None:
-            checked.append(doc)
+            checked.append((doc, span))
             return
-        line = docs[doc].count("\n", 0, offset) + 1
-        said = " ".join(f"{doc}:{line}: says {wrong}, {source} gives {right}: change {doc}".split())
-        problems.append(said)
+        line = docs[doc].count("\n", 0, span[0]) + 1
+        problems.append(" ".join(
+            f"{doc}:{line}: says {wrong}, {source} gives {right}: change {doc}".split()))
 
     counts = [
         (r"\b(\d+)\s+(?:display\s+)?(?:texts|rows)\b", total, TRANSCRIPTION),
@@ -116,16 +118,17 @@ def check(docs, data):
             for m in re.finditer(pattern, text):
                 n = number(m.group(1))
                 if n is not None:
-                    say(doc, m.start(1), m.group(1) if n != right else None, right, source)
+                    say(doc, m.span(1), m.group(1) if n != right else None, right, source)
         for m in re.finditer(r"\(one of: ([a-z ]+)\)|KIND: ((?:[a-z]+ )*[a-z]+)$", text, re.M):
-            listed = (m.group(1) or m.group(2)).split()
-            say(doc, m.start(), " ".join(listed) if listed != kinds else None, " ".join(kinds), KINDS)
-        for m in re.finditer(r"\bmessage values \((-?\d+) to (-?\d+)", text):
+            group = 1 if m.group(1) else 2
+            listed = m.group(group).split()
+            say(doc, m.span(group), " ".join(listed) if listed != kinds else None, " ".join(kinds),
+                KINDS)
+        for m in re.finditer(r"\bmessage values \((-?\d+ to -?\d+)", text):
             values = [v for k, v, _ in data["rows"] if k == "msg"]
-            stale = (int(m.group(1)), int(m.group(2))) != (min(values), max(values))
-            say(doc, m.start(1), f"{m.group(1)} to {m.group(2)}" if stale else None,
-                f"{min(values)} to {max(values)}", TRANSCRIPTION)
-        # A console example: `$ zelname [KIND VALUE...]`, then its output lines.
+            right = f"{min(values)} to {max(values)}"
+            say(doc, m.span(1), m.group(1) if m.group(1) != right else None, right, TRANSCRIPTION)
+        # A console example: `$ zelname KIND VALUE...`, then its output lines.
         for m in re.finditer(r"^\$ zelname ([a-z]+)((?: [^ \n|<>-][^ \n|<>]*)+)\n((?:[^$`\n].*\n)*)",
                              text, re.M):
             kind, values, shown = m.group(1), m.group(2).split(), m.group(3).splitlines()
@@ -133,16 +136,18 @@ def check(docs, data):
                 continue
             want = [zelname_line(data, kind, v) for v in values]
             if None not in want:
-                say(doc, m.start(),
-                    f"`{m.group(0).splitlines()[0]}` prints {shown}" if want != shown else None,
+                say(doc, m.span(2),
+                    f"`$ zelname {kind}{m.group(2)}` prints {shown}" if want != shown else None,
                     want, TRANSCRIPTION)
 
     # tests/README.md's table of suites: every suite, in the order they run.
-    section = docs["tests/README.md"].find("\n## Suites\n")
-    listed = re.findall(r"^\| `([\w-]+)` \|", docs["tests/README.md"][section:].split("\n## ")[1], re.M) \
-        if section >= 0 else []
-    say("tests/README.md", max(section, 0) + 1,
-        f"the suites {' '.join(listed)}" if listed != data["suites"] else None,
+    text = docs["tests/README.md"]
+    section = re.search(r"^## Suites\n((?:.*\n)*?)(?=^## )", text, re.M)
+    names = list(re.finditer(r"^\| `([\w-]+)` \|", section.group(1), re.M)) if section else []
+    listed = [m.group(1) for m in names]
+    span = (section.start(1) + names[0].start(1), section.start(1) + names[0].end(1)) \
+        if names else (0, 0)
+    say("tests/README.md", span, f"the suites {' '.join(listed)}" if listed != data["suites"] else None,
         " ".join(data["suites"]), "tests/packages.sh --suites")
 
     readme = docs["README.md"]
@@ -150,29 +155,29 @@ def check(docs, data):
     if not build:
         problems.append("README.md: no \"build tools (`...`)\" list of the build packages")
     else:
-        say("README.md", build.start(1),
+        say("README.md", build.span(1),
             build.group(1) if build.group(1).split() != data["build_packages"] else None,
             " ".join(data["build_packages"]), "tests/packages.sh build")
     # The API table: one row a kind, in the order of src/kinds.h.
-    table = list(re.finditer(r"^\| [^|`]+ \| `(\w+)` \| `ZelUtils::(\w+)` \| `(\w+)` \| ([^|]+) \| ([^|]+) \|$",
-                             readme, re.M))
+    table = list(re.finditer(
+        r"^\| [^|`]+ \| `(\w+)` \| `ZelUtils::(\w+)` \| `(\w+)` \| ([^|]+?) \| ([^|]+) \|$", readme, re.M))
     listed = [m.group(3) for m in table]
-    say("README.md", table[0].start() if table else 0,
+    say("README.md", table[0].span(3) if table else (0, 0),
         f"the API table's kinds {listed}" if listed != kinds else None, kinds, KINDS)
     for m in table:
         kind = m.group(3)
         if kind not in kinds:
             continue
-        stale = (m.group(1), m.group(2)) != (data["enums"][kind], data["lookups"][kind])
-        say("README.md", m.start(1), f"{m.group(1)} and {m.group(2)}" if stale else None,
-            f"{data['enums'][kind]} and {data['lookups'][kind]}", KINDS)
+        for group, right in ((1, data["enums"][kind]), (2, data["lookups"][kind])):
+            say("README.md", m.span(group), m.group(group) if m.group(group) != right else None,
+                right, KINDS)
         texts = {v: t for k, v, t in data["rows"] if k == kind}
-        stale = m.group(4).strip() != ranges(texts)
-        say("README.md", m.start(4), f"{kind}'s values {m.group(4).strip()!r}" if stale else None,
+        say("README.md", m.span(4),
+            f"{kind}'s values {m.group(4)!r}" if m.group(4) != ranges(texts) else None,
             repr(ranges(texts)), TRANSCRIPTION)
         for example in re.finditer(r"(-?\d+): `([^`]*)`", m.group(5)):
             value, text = int(example.group(1)), example.group(2)
-            say("README.md", m.start(5) + example.start(),
+            say("README.md", (m.start(5) + example.start(2), m.start(5) + example.end(2)),
                 f"{kind} {value}: {text!r}" if texts.get(value) != text else None,
                 repr(texts.get(value, "no text")), TRANSCRIPTION)
     return problems, checked
@@ -186,58 +191,51 @@ def load(source):
     return docs
 
 
-# Each planted fault: the document, the text replaced, its replacement. The
-# check must then name that document at the line of the replacement.
-PLANTED = [
-    ("README.md", "| 1 to 28 |", "| 1 to 27 |"),
-    ("README.md", "| 0 to 15, 20, 21 |", "| 0 to 15, 20 |"),
-    ("README.md", "6: `ZEL_REQUEST_BRING_RAT_UP_MSG`", "6: `ZEL_REQUEST_BRING_RAT_DOWN_MSG`"),
-    ("README.md", "`ZelUtils::getZelRatStr` | `rat`", "`ZelUtils::getZelRatSubTypeStr` | `rat`"),
-    ("README.md", "| `rat` |", "| `ret` |"),
-    ("README.md", "all 92 display texts", "all 91 display texts"),
-    ("README.md", "(92 small", "(93 small"),
-    ("README.md", "the 14 suites", "the 13 suites"),
-    ("README.md", "(32 packages", "(31 packages"),
-    ("README.md", "`cmake make ninja-build g++", "`cmake make g++"),
-    ("README.md", "$ zelname cmd 1 29", "$ zelname cmd 1 28"),
-    ("README.md", "$ zelname msg 6 0x13", "$ zelname msg 6 0x14"),
-    ("README.md", "one of: cmd msg state rat subtype ret)", "one of: cmd msg state rat subtype)"),
-    ("CONTRIBUTING.md", "six enumerations", "five enumerations"),
-    ("tests/README.md", "the 92\ndisplay texts", "the 90\ndisplay texts"),
-    ("tests/README.md", "\n## Suites\n", "\n## Suites\n\n| `arm64` | a suite that is not in suites.tsv |\n"),
-    ("bench/README.md", "exactly 92 allocations", "exactly 28 allocations"),
-    ("bench/README.md", "(1 to 22,", "(1 to 21,"),
-]
+def planted(figure):
+    """The figure made wrong: its last integer one more, a number word the
+    next, a list without its last word, or a word with a letter added."""
+    integers = list(re.finditer(r"\d+", figure))
+    if integers:
+        last = integers[-1]
+        return figure[:last.start()] + str(int(last.group()) + 1) + figure[last.end():]
+    if figure.lower() in WORDS:
+        return [w for w, n in WORDS.items() if n == WORDS[figure.lower()] + 1][0]
+    words = figure.split()
+    return " ".join(words[:-1]) if len(words) > 1 else figure + "X"
 
 
 def self_test(source):
+    """Every figure that matches, made wrong in turn, must be named at its
+    line; so must the figures a row added to the transcription alone makes
+    stale. Figures already stale are doc_figures' to report, not this."""
     failed = 0
     docs, data = load(source), read_data(source)
-    if check(docs, data)[0]:
-        print("FAIL  the tree itself does not pass; run doc_figures.py on it first")
-        return 1
-    for doc, old, new in PLANTED:
-        if old not in docs[doc]:
-            print(f"FAIL  {doc} no longer has {old!r}: update the planted fault")
+    before, checked = check(docs, data)
+    for doc, (start, end) in checked:
+        figure = docs[doc][start:end]
+        wrong = planted(figure)
+        line = docs[doc].count("\n", 0, start) + 1
+        found = [p for p in check(dict(docs, **{doc: docs[doc][:start] + wrong + docs[doc][end:]}),
+                                  data)[0] if p.startswith(f"{doc}:{line}:") and p not in before]
+        if not found:
+            print(f"FAIL  {doc}:{line}: {figure!r} made {wrong!r} is not rejected")
             failed += 1
-            continue
-        planted = dict(docs, **{doc: docs[doc].replace(old, new, 1)})
-        line = docs[doc].count("\n", 0, docs[doc].index(old)) + 1 + old.count("\n")
-        lines = {docs[doc].count("\n", 0, docs[doc].index(old)) + 1 + i
-                 for i in range(old.count("\n") + 1)}
-        found = [p for p in check(planted, data)[0] if any(p.startswith(f"{doc}:{n}:") for n in lines)]
-        print(f"{'ok   ' if found else 'FAIL '} {old!r} -> {new!r} in {doc}: "
-              f"{found[0] if found else 'not rejected at line %d' % line}")
-        failed += not found
-    # A row added to the transcription alone: the README's range and counts go stale.
+    print(f"{'FAIL ' if failed else 'ok   '} {len(checked) - failed} of {len(checked)} figures "
+          "rejected when made wrong")
+    # A row past the end of the first kind, in the transcription alone.
+    kind = data["kinds"][0]
+    value = max(v for k, v, _ in data["rows"] if k == kind) + 1
     with open(os.path.join(source, TRANSCRIPTION), encoding="utf-8") as f:
         texts = f.read()
-    grown, _ = check(docs, read_data(source, texts=texts + "cmd\t29\tZEL_REQUEST_NEXT_CMD\n"))
-    missed = [doc for doc in ("README.md", "tests/README.md", "CONTRIBUTING.md") if not any(p.startswith(doc + ":") for p in grown)]
-    print(f"{'FAIL ' if missed else 'ok   '} a new cmd row makes {len(grown)} figures stale"
-          f"{', none in ' + ' '.join(missed) if missed else ''}")
+    grown, _ = check(docs, read_data(source, texts=f"{texts}{kind}\t{value}\tZEL_PLANTED\n"))
+    grown = [p for p in grown if p not in before]
+    missed = [doc for doc in ("README.md", "tests/README.md") if
+              not any(p.startswith(doc + ":") for p in grown)]
+    print(f"{'FAIL ' if missed else 'ok   '} a row {kind} {value} added to the transcription makes "
+          f"{len(grown)} figures stale{', none in ' + ' '.join(missed) if missed else ''}")
     failed += bool(missed)
-    print(f"{len(PLANTED) + 1 - failed} passed, {failed} failed")
+    passed = len(checked) + 1 - failed
+    print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
 
@@ -250,7 +248,7 @@ def main():
     for problem in problems:
         print(problem)
     print(f"{len(checked)} figures match the data, {len(problems)} do not:",
-          ", ".join(f"{doc} {checked.count(doc)}" for doc in DOCS))
+          ", ".join(f"{doc} {sum(d == doc for d, _ in checked)}" for doc in DOCS))
     sys.exit(1 if problems else 0)
 
 
