@@ -7,11 +7,12 @@ usage: doc_figures.py SOURCE_DIR             check the documents of that tree
        doc_figures.py --self-test SOURCE_DIR make each matching figure wrong
                                              in turn and require its rejection
 
-The data: tests/data/display_texts.tsv (the texts), src/kinds.h (the kinds)
-and tests/packages.sh (the suites and their packages). The figures: the
+The data: tests/data/display_texts.tsv (the texts), src/kinds.h (the kinds),
+cmake/zelutils.map (the exported functions and data members of ZelUtils) and
+tests/packages.sh (the suites and their packages). The figures: the
 README's "API at a glance" table (enumeration, lookup, KIND, the values with
 a text, the examples), every count of texts, rows, allocations, kinds,
-enumerations, tables, suites and packages in README.md, CONTRIBUTING.md,
+enumerations, tables, exported members, suites and packages in README.md, CONTRIBUTING.md,
 tests/README.md and bench/README.md, the kind lists zelname prints, each
 `$ zelname KIND VALUE...` example with its output, and the message values
 bench/README.md names. Each problem is one line, FILE:LINE first, saying what
@@ -25,6 +26,7 @@ import sys
 DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md")
 TRANSCRIPTION = "tests/data/display_texts.tsv"
 KINDS = "src/kinds.h"
+MAP = "cmake/zelutils.map"
 WORDS = {w: n for n, w in enumerate(
     "zero one two three four five six seven eight nine ten eleven twelve".split())}
 
@@ -41,6 +43,8 @@ def read_data(source, texts=None, kinds=None):
     for line in texts.splitlines():
         kind, value, text = line.split("\t")
         rows.append((kind, int(value), text))
+    with open(os.path.join(source, MAP), encoding="utf-8") as f:
+        exported = re.findall(r'"ZelUtils::([^"]+)";', f.read())
     kind_rows = re.findall(r"^\s*X\((\w+), *(\w+), *(\w+), *(\w+)\)", kinds, re.M)
 
     def packages(*args):
@@ -53,6 +57,8 @@ def read_data(source, texts=None, kinds=None):
         "kinds": [k[0] for k in kind_rows],
         "enums": {k[0]: k[1] for k in kind_rows},
         "lookups": {k[0]: k[2] for k in kind_rows},
+        "functions": sum("(" in e for e in exported),
+        "members": sum("(" not in e for e in exported),
         "suites": packages("--suites"),
         "all_packages": packages("all"),
         "build_packages": packages("build"),
@@ -112,6 +118,8 @@ def check(docs, data):
         (r"\b(\w+)\s+(?:protocol\s+)?(?:enumerations|kinds|tables)\b", len(kinds), KINDS),
         (r"\b(\d+)\s+suites\b", len(data["suites"]), "tests/packages.sh --suites"),
         (r"\b(\d+)\s+packages\b", len(data["all_packages"]), "tests/packages.sh all"),
+        (r"\b(\w+)\s+static\s+functions\b", data["functions"], MAP),
+        (r"\b(\w+)\s+static\s+data\s+members\b", data["members"], MAP),
     ]
     for doc, text in docs.items():
         for pattern, right, source in counts:
