@@ -52,12 +52,15 @@ def main():
         values = os.path.join(work, "values")
         table = os.path.join(work, "table")
         out = os.path.join(work, "out")
+        listing = subprocess.run([zelname, "--list", "msg"], check=True, capture_output=True, text=True)
+        # The message values from the first to the last, as the table has them.
+        listed = [int(row.split("\t")[1]) for row in listing.stdout.splitlines()]
+        first, last = min(listed), max(listed)
         rng = random.Random(1)
         with open(values, "w") as all_values:
             for start in range(0, count, 100_000):
-                chunk = "".join(f"{rng.randint(1, 22)}\n" for _ in range(min(100_000, count - start)))
+                chunk = "".join(f"{rng.randint(first, last)}\n" for _ in range(min(100_000, count - start)))
                 all_values.write(chunk)
-        listing = subprocess.run([zelname, "--list", "msg"], check=True, capture_output=True, text=True)
         with open(table, "w") as f:
             f.writelines("\t".join(row.split("\t")[1:]) + "\n" for row in listing.stdout.splitlines())
 

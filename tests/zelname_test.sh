@@ -42,6 +42,9 @@ nl=$'\n'
 try="Try 'zelname --help' for more information."
 kinds=$(cut -f1 "$transcription" | uniq | tr '\n' ' ')
 kinds=${kinds% }
+# Misses taken from the transcription, so a new row never makes one a hit.
+cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
+msg_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" msg) || exit 1
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
 check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
@@ -65,7 +68,7 @@ check "int32 extremes"          1 "" "zelname: cmd: no text for value -214748364
 check "long hex saturates"      1 "" "$(range cmd 0x10000000000000001)" -- cmd 0x10000000000000001
 invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
 check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 7')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 7' --5
-check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" 'zelname: cmd: no text for value 29' -- cmd 1 29 28
+check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" "zelname: cmd: no text for value $cmd_miss" -- cmd 1 "$cmd_miss" 28
 check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
 check "escape byte quoted"      1 "" "zelname: state: no value has the text \$'\\033''[31mred'" -- state $'\e[31mred'
 check "quote in a value"        1 "" "zelname: state: no value has the text 'it'\\''s'" -- state "it's"
@@ -93,7 +96,7 @@ long_text=$(printf 'a%.0s' {1..1100})
 shown_digits=${long_digits:0:256}... shown_text="'${long_text:0:255}...'"
 check "a long number keeps its reason" 1 "" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg "$long_digits"
 zeros=$(printf '0%.0s' {1..1100})
-check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}..." -- msg "${zeros}29"
+check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}..." -- msg "${zeros}$msg_miss"
 check "a long text is cut in its quotes" 1 "" "zelname: msg: no value has the text $shown_text" -- msg "$long_text"
 check "a long kind keeps the kind list" 2 "" "zelname: unknown kind $shown_text (one of: $kinds)${nl}$try" -- "$long_text" 1
 
@@ -140,7 +143,7 @@ check "a line longer than a block" 1 "ZEL_REQUEST_BRING_RAT_UP_MSG" "zelname: ms
   printf '6\n6\r\n 19 \n\0abc\n6\0junk\n\n\r\n'
   head -c 1048576 /dev/zero | tr '\0' a; printf '\n'
   head -c 1048576 /dev/zero | tr '\0' '\377'; printf '\n'
-  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n29\n5'
+  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n%s\n5' "$msg_miss"
 } >"$work/mixed"
 "${zelname[@]}" msg <"$work/mixed" >"$work/out" 2>"$work/err"
 [[ $? == 1 && $(wc -l <"$work/out") == 5 && $(wc -l <"$work/err") == 7 &&
@@ -155,8 +158,8 @@ seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
 result "100000 values streamed from stdin"
 
 # stdout and stderr into one file keep the order of the values.
-"${zelname[@]}" cmd 1 29 28 >"$work/both" 2>&1
-[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
+"${zelname[@]}" cmd 1 "$cmd_miss" 28 >"$work/both" 2>&1
+[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value $cmd_miss${nl}ZEL_REQUEST_VENDOR_CMD" ]]
 result "one stream keeps the order"
 
 # --json: valid JSON, strings escaped, misses with their reason.
@@ -172,8 +175,8 @@ if command -v python3 >/dev/null; then
   json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
   json_is "a hit, a miss, a text" 'd == [
     {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
-    {"kind": "msg", "input": "29", "value": 29, "text": None, "error": "no text for value 29"},
-    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 29 ZEL_NOTIFY_RAT_LOST_MSG
+    {"kind": "msg", "input": "'"$msg_miss"'", "value": '"$msg_miss"', "text": None, "error": "no text for value '"$msg_miss"'"},
+    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 "$msg_miss" ZEL_NOTIFY_RAT_LOST_MSG
   json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bus\x1fdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
     state $'q"b\\n\nt\tesc\eus\x1fdel\x7f\xc3\xa9\xff'
   # Not UTF-8, each bad byte one U+FFFD: a surrogate, an overlong form, a
@@ -185,7 +188,7 @@ if command -v python3 >/dev/null; then
   stdin=$work/longline
   json_is "the error does not repeat the input" 'len(d[0]["input"]) == 203301 and len(d[0]["error"]) < 300' -- msg
   stdin=$work/mixed
-  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "29", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
+  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "'"${msg_miss:0:3}"'", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
   stdin=$work/values
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null
