@@ -121,6 +121,8 @@ if [[ -z $testbed_missing ]]; then
     TMPDIR=$work/tmp mmdebstrap --variant=minbase --quiet bookworm "$tarball" "${sources[@]}" \
       >"$work/mmdebstrap.log" 2>&1 &
     mmdebstrap_pid=$!
+    # shellcheck disable=SC2064  # the process of now
+    trap "kill $mmdebstrap_pid 2>/dev/null || true" EXIT
   fi
 fi
 
@@ -134,7 +136,9 @@ echo "-- lintian --pedantic --info"
 run_check "lintian reports nothing" lint "$first/libzelutils_${version}_$arch.changes"
 
 echo "-- dpkg-buildpackage again in $second/libzelutils, TZ=Pacific/Kiritimati, a year later"
-build "$second" env TZ=Pacific/Kiritimati faketime -f +365d || die "the second package build"
+# NO_FAKE_STAT: files keep their real times, which ninja compares with the
+# ones it wrote down, and only the clock moves.
+build "$second" env TZ=Pacific/Kiritimati NO_FAKE_STAT=1 faketime -f +365d || die "the second package build"
 run_check "the second build's files are the first's, bit for bit" same_files "$first" "$second"
 
 echo "-- the checks reject what they must"
@@ -149,7 +153,9 @@ gensymbols() {
 run_check "dpkg-gensymbols -c4 accepts debian/libzelutils1.symbols" gensymbols debian/libzelutils1.symbols
 grep -v 'getUint16' debian/libzelutils1.symbols >"$broken/short.symbols"
 run_check "dpkg-gensymbols -c4 rejects a symbols file without getUint16" fails gensymbols "$broken/short.symbols"
-{ cat debian/libzelutils1.symbols; echo ' tzel_format_log_msg_v2@ZELUTILS_1 1.0.0'; } >"$broken/long.symbols"
+# dpkg-gensymbols counts a symbol as lost only when it is older than the
+# version being built; one of 0.9 the library no longer has.
+{ cat debian/libzelutils1.symbols; echo ' tzel_format_log_msg_v0@ZELUTILS_1 0.9'; } >"$broken/long.symbols"
 run_check "dpkg-gensymbols -c4 rejects a symbols file with a symbol the library lacks" \
   fails gensymbols "$broken/long.symbols"
 
@@ -182,10 +188,16 @@ for name in "${expected[@]}"; do [[ $name != *-dbgsym_* && $name == *.deb ]] && 
 # The tests run from the source package as built, unpacked afresh.
 dpkg-source -x "$first/libzelutils_$version.dsc" "$work/source" >/dev/null
 status=0
-with_subids autopkgtest --no-built-binaries --summary-file="$work/autopkgtest.summary" \
+with_subids autopkgtest --apt-upgrade --no-built-binaries --output-dir="$work/autopkgtest" \
   "${debs[@]}" "$work/source/" -- unshare --tarball "$tarball" --prefix "$work/tmp/testbed-" \
   >"$work/autopkgtest.log" 2>&1 || status=$?
-cat "$work/autopkgtest.summary" 2>/dev/null || tail -n 40 "$work/autopkgtest.log"
-[[ $status == 0 && $(grep -c ' PASS$' "$work/autopkgtest.summary") == "$tests" ]]
+summary=$work/autopkgtest/summary
+if [[ -f $summary ]]; then
+  grep -h '^ok\|^FAIL\|failed$\|prints what' "$work"/autopkgtest/*-stdout || true
+  cat "$summary"
+else
+  tail -n 40 "$work/autopkgtest.log"
+fi
+[[ $status == 0 && $(grep -c ' PASS$' "$summary" 2>/dev/null) == "$tests" ]]
 result "autopkgtest: all $tests tests pass in the testbed (exit status $status)"
 finish
