@@ -95,6 +95,18 @@ same_files() {
 # Succeeds where the command fails.
 fails() { ! "$@"; }
 
+# The RUNPATH and RPATH entries of an ELF file; fails where readelf cannot
+# read it.
+search_paths() {
+  local dynamic
+  dynamic=$(readelf -d "$1") || return
+  grep -E '\((RUN)?PATH\)' <<<"$dynamic" || true
+}
+no_runpath() {
+  local paths
+  paths=$(search_paths "$1") && [[ -z $paths ]] || { echo "$paths"; return 1; }
+}
+
 # lintian with every tag shown that is not experimental; any tag fails.
 lint() {
   lintian --pedantic --info --fail-on error,warning,info,pedantic "$@" 2>&1 |
@@ -132,6 +144,18 @@ build "$first" env || die "the package build"
 grep -E 'tests passed|tests failed' "$first/build.log" || die "the package build ran no tests"
 ok "source and binary packages built: ${expected[*]}"
 
+echo "-- RUNPATH"
+# lintian lets an $ORIGIN RUNPATH pass; in /usr/bin it only overrides the
+# loader's own search of /usr/lib/<triple>.
+unpacked=$work/unpacked
+for package in libzelutils1 zelname; do dpkg-deb -x "$first/${package}_${version}_$arch.deb" "$unpacked"; done
+library=$(find "$unpacked" -name 'libzelutils.so.*.*')
+for file in "$unpacked/usr/bin/zelname" "$library"; do
+  run_check "${file#"$unpacked"} has no RUNPATH" no_runpath "$file"
+done
+built=$first/libzelutils/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/bin/zelname
+run_check "the build tree's zelname has one, and it is seen" test -n "$(search_paths "$built")"
+
 echo "-- lintian --pedantic --info"
 run_check "lintian reports nothing" lint "$first/libzelutils_${version}_$arch.changes"
 
@@ -143,11 +167,9 @@ run_check "the second build's files are the first's, bit for bit" same_files "$f
 
 echo "-- the checks reject what they must"
 broken=$work/broken
-mkdir -p "$broken/lib"
-dpkg-deb -x "$first/libzelutils1_${version}_$arch.deb" "$broken/lib"
-library=$(find "$broken/lib" -name 'libzelutils.so.*.*')
+mkdir -p "$broken"
 gensymbols() {
-  dpkg-gensymbols -c4 -plibzelutils1 -v"$version" -P"$broken/lib" -e"$library" -I"$1" -O"$broken/out.symbols" \
+  dpkg-gensymbols -c4 -plibzelutils1 -v"$version" -P"$unpacked" -e"$library" -I"$1" -O"$broken/out.symbols" \
     >"$broken/gensymbols.log" 2>&1
 }
 run_check "dpkg-gensymbols -c4 accepts debian/libzelutils1.symbols" gensymbols debian/libzelutils1.symbols
