@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
-"$(dirname "$0")/readme_program.sh" "$readme" "$work" || die "the README's program and its output"
+# Its complaint says which block is missing; that is the check's FAIL line.
+reason=$("$(dirname "$0")/readme_program.sh" "$readme" "$work" 2>&1) || die "$reason"
 # shellcheck disable=SC2086  # the flags are words for the compiler
 "$cxx" $flags -std=c++11 -Wall -Wextra -Werror -I"$include" "$work/example.cpp" -L"$libdir" -lzelutils \
   -Wl,-rpath,"$libdir" -o "$work/example" || die "the README's program does not build"
