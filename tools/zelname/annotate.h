@@ -1,0 +1,103 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+// zelname --annotate: finds the KEY=NUMBER fields of a byte stream, however
+// it is cut into chunks, and passes every byte through unchanged, telling
+// its sink where each field ends so that a display text can go there.
+#ifndef ZELUTILS_TOOLS_ZELNAME_ANNOTATE_H
+#define ZELUTILS_TOOLS_ZELNAME_ANNOTATE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace zelname {
+
+// ASCII letters, digits and _: the bytes of a key and of a number, and the
+// bytes that may not touch a field on either side.
+bool isWordByte(unsigned char c);
+
+// Where a scanner's output goes, in stream order.
+class FieldSink {
+ public:
+  // Input bytes, unchanged; every byte of the input goes through here once.
+  virtual void put(const char* data, size_t size) = 0;
+  // A field of keys[key] with this value ends here: its number was the last
+  // byte put, and the byte after it (if any) comes next.
+  virtual void field(size_t key, int32_t value) = 0;
+
+ protected:
+  ~FieldSink() = default;
+};
+
+// A field is KEY=NUMBER with KEY one of the keys, at the start of the stream
+// or after a byte that is not a word byte, and NUMBER an optional + or -
+// followed by word bytes that zelname reads as a 32-bit number, up to the end
+// of the stream or a byte that is not a word byte. Lines need no handling of
+// their own: a newline is not a word byte.
+//
+// The scanner holds no more than a key's length of the bytes already passed
+// on, and a bounded form of a number cut by the end of a chunk, so a stream
+// of any length, with lines of any length, goes through in flat memory.
+class FieldScanner {
+ public:
+  // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
+  // field() gets its index.
+  explicit FieldScanner(std::vector<std::string> keys);
+
+  static constexpr size_t kMaxKeyLength = 64;
+
+  // The next bytes of the stream; what they complete goes to sink.
+  void feed(const char* data, size_t size, FieldSink& sink);
+  // The end of the stream, which ends a number still open.
+  void finish(FieldSink& sink);
+
+ private:
+  // The key whose name is the word that ends just before chunk[at] (the
+  // bytes before the chunk are in tail_), or -1.
+  int keyBefore(const char* chunk, const char* at) const;
+  int findKey(const char* name, size_t length) const;
+  void keepTail(const char* data, size_t size);
+  // A number cut by the end of a chunk: its bytes so far, then more.
+  void carryStart(const char* data, size_t size);
+  void carry(const char* data, size_t size);
+  void endField(FieldSink& sink, const char* number, size_t size);
+
+  std::vector<std::string> keys_;
+  size_t longestKey_ = 0;
+  uint64_t keyLengths_ = 0;  // bit n set when some key has n bytes
+
+  // The last bytes of the stream before the current chunk: enough to see
+  // the longest key and the byte before it.
+  char tail_[kMaxKeyLength + 1];
+  size_t tailSize_ = 0;
+
+  // A field whose number the next chunk goes on with.
+  enum class Open { kNone, kSign, kDigits } open_ = Open::kNone;
+  int openKey_ = -1;
+  // Its sign and word bytes, with leading zeros that do not change what it
+  // reads as dropped once it is long; a number too long for this is out of
+  // range or not a number whatever follows (hopeless_).
+  static constexpr size_t kCarryCapacity = 40;
+  char carry_[kCarryCapacity];
+  size_t carrySize_ = 0;
+  bool hopeless_ = false;
+};
+
+// One key of zelname --annotate: the word before = in the log, and the index
+// of its kind in ZELUTILS_KINDS.
+struct AnnotateKey {
+  std::string name;
+  size_t kind;
+};
+
+// The keys the operands of --annotate ask for: with none, each kind's name
+// and its enumeration's name; otherwise each operand, a KIND, an enumeration
+// name, or KEY=KIND. False with a usage error's message in *error.
+bool annotateKeys(const std::vector<const char*>& operands, std::vector<AnnotateKey>* keys,
+                  std::string* error);
+
+}  // namespace zelname
+
+#endif  // ZELUTILS_TOOLS_ZELNAME_ANNOTATE_H
