@@ -67,8 +67,8 @@ invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
 check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 7')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 7' --5
 check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" 'zelname: cmd: no text for value 29' -- cmd 1 29 28
 check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
-check "escape byte quoted"      1 "" "zelname: state: no value has the text \$'\\033''[31mred'" -- state $'\e[31mred'
-check "quote in a value"        1 "" "zelname: state: no value has the text 'it'\\''s'" -- state "it's"
+check "escape byte quoted"      1 "" "zelname: state: no value has the text ''\$'\\033''[31mred'" -- state $'\e[31mred'
+check "quote in a value"        1 "" "zelname: state: no value has the text \"it's\"" -- state "it's"
 
 # Blanks around a VALUE and a CR at its end are not part of it (log extracts
 # carry them); blanks inside it are.
@@ -79,7 +79,7 @@ check "a text keeps its inner blanks" 1 "5" "zelname: state: no value has the te
 check "a blank argument is a VALUE"  1 "" "zelname: state: no value has the text ''" -- state ' '
 
 # Quoting: each byte class as coreutils shows it, so a fault in one shows.
-check "quoting byte by byte"    1 "" "zelname: state: no value has the text 'a'\$'\t''b'\$'\r''c'\$'\177''d'\$'\001''e'\$'\303'\$'\251'" -- \
+check "quoting byte by byte"    1 "" "zelname: state: no value has the text 'a'\$'\t''b'\$'\r''c'\$'\177''d'\$'\001''e'\$'\303\251'" -- \
   state $'a\tb\rc\x7fd\x01e\xc3\xa9'
 check "a lone - is a VALUE"     1 "" "$(echo "zelname: state: '-' is not a valid number")" -- state -
 check "a second -- is a VALUE"  1 "1" "zelname: state: '--' is not a valid number" -- state -- -- connected
@@ -93,7 +93,7 @@ long_text=$(printf 'a%.0s' {1..1100})
 shown_digits=${long_digits:0:256}... shown_text="'${long_text:0:255}...'"
 check "a long number keeps its reason" 1 "" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg "$long_digits"
 zeros=$(printf '0%.0s' {1..1100})
-check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}..." -- msg "${zeros}29"
+check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}... (29)" -- msg "${zeros}29"
 check "a long text is cut in its quotes" 1 "" "zelname: msg: no value has the text $shown_text" -- msg "$long_text"
 check "a long kind keeps the kind list" 2 "" "zelname: unknown kind $shown_text (one of: $kinds)${nl}$try" -- "$long_text" 1
 
@@ -128,7 +128,7 @@ check "values from stdin"       1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_D
 printf '6\r\n\r\n 19 \r\n\0abc\n6\0junk\n\0\n5' >"$work/logs"
 stdin=$work/logs
 check "stdin as logs carry it"  1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}ZEL_REQUEST_BRING_RAT_DOWN_MSG" \
-  "zelname: msg: no value has the text \$'\\0''abc'${nl}zelname: msg: '6'\$'\\0''junk' is not a valid number${nl}zelname: msg: no value has the text \$'\\0'" -- msg
+  "zelname: msg: no value has the text ''\$'\\0''abc'${nl}zelname: msg: '6'\$'\\0''junk' is not a valid number${nl}zelname: msg: no value has the text ''\$'\\0'" -- msg
 # A line far longer than a read block, with a CR at its end.
 { printf '%s' "$long_digits$long_digits$long_digits"; head -c 200000 /dev/zero | tr '\0' 7; printf '\r\n6\n'; } >"$work/longline"
 stdin=$work/longline

@@ -1,0 +1,90 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+#include "number.h"
+
+namespace zelname {
+namespace {
+
+// Anything past this is out of range, and stays there.
+constexpr uint64_t kLimit = uint64_t{1} << 32;
+
+// The value of a hexadecimal digit, or 16.
+unsigned hexDigit(char c) {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return 16;
+}
+
+}  // namespace
+
+void NumberParser::feed(const char* p, size_t size) {
+  const char* const end = p + size;
+  while (p < end) {
+    switch (state_) {
+      case kStart:
+        if (*p == '-' || *p == '+') {
+          negative_ = *p == '-';
+          state_ = kSigned;
+          ++p;
+          break;
+        }
+        [[fallthrough]];
+      case kSigned:
+        state_ = *p == '0' ? kZero : *p >= '1' && *p <= '9' ? kDecimal : kInvalid;
+        magnitude_ = static_cast<uint64_t>(*p - '0');
+        ++p;
+        break;
+      case kZero:
+        if (*p == 'x' || *p == 'X') {
+          state_ = kHexStart;
+          ++p;
+        } else {
+          state_ = kDecimal;
+        }
+        break;
+      case kDecimal:
+        for (; p < end; ++p) {
+          const unsigned digit = static_cast<unsigned>(*p) - '0';
+          if (digit > 9) {
+            state_ = kInvalid;
+            break;
+          }
+          if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 10 + digit;
+        }
+        break;
+      case kHexStart:
+        state_ = kHex;
+        [[fallthrough]];
+      case kHex:
+        for (; p < end; ++p) {
+          const unsigned digit = hexDigit(*p);
+          if (digit > 15) {
+            state_ = kInvalid;
+            break;
+          }
+          if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 16 + digit;
+        }
+        break;
+      case kInvalid:
+        return;
+    }
+  }
+}
+
+Parse NumberParser::result(int32_t* value) const {
+  if (state_ != kZero && state_ != kDecimal && state_ != kHex) return Parse::kNotANumber;
+  const uint64_t maxMagnitude = negative_ ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  if (magnitude_ > maxMagnitude) return Parse::kOutOfRange;
+  *value = negative_ ? static_cast<int32_t>(-static_cast<int64_t>(magnitude_))
+                     : static_cast<int32_t>(magnitude_);
+  return Parse::kOk;
+}
+
+Parse parseInt32(const char* text, size_t size, int32_t* value) {
+  NumberParser parser;
+  parser.feed(text, size);
+  return parser.result(value);
+}
+
+}  // namespace zelname
