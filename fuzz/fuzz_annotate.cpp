@@ -23,7 +23,8 @@ class Annotated : public zelname::FieldSink {
   void put(const char* data, size_t size) override { out.append(data, size); }
   void field(size_t key, int32_t value) override {
     FUZZ_CHECK(key < keys_.size());
-    const char* text = zelutils_test::lookup(zelutils_test::kindNames()[keys_[key].kind], value);
+    // The library's own lookup, not zelname's copy of its tables.
+    const char* text = zelutils_test::lookup(keys_[key].kind->name, value);
     if (text[0] == '\0') return;
     inserted.push_back({out.size(), strlen(text) + 2});
     out += '(';
@@ -41,10 +42,11 @@ class Annotated : public zelname::FieldSink {
 };
 
 const std::vector<zelname::AnnotateKey>& defaultKeys() {
+  static const std::vector<zelname::Kind> kinds = zelname::loadKinds();
   static const std::vector<zelname::AnnotateKey> keys = [] {
     std::vector<zelname::AnnotateKey> all;
     std::string error;
-    FUZZ_CHECK(zelname::annotateKeys({}, &all, &error));
+    FUZZ_CHECK(zelname::annotateKeys({}, kinds, &all, &error));
     return all;
   }();
   return keys;

@@ -191,38 +191,42 @@ TEST(FieldScanner, KeysOfDifferentLengthsOnly) {
 
 struct KeyCase {
   std::vector<const char*> operands;
-  std::vector<std::pair<std::string, size_t>> keys;  // name and kind index
+  std::vector<std::pair<std::string, std::string>> keys;  // name and kind
 };
 
+const std::vector<zelname::Kind>& kinds() {
+  static const std::vector<zelname::Kind> all = zelname::loadKinds();
+  return all;
+}
+
 TEST(AnnotateKeys, Forms) {
-  // Kind indices as in ZELUTILS_KINDS: cmd 0, msg 1, state 2, rat 3, subtype 4, ret 5.
   const std::vector<KeyCase> cases = {
       {{},
-       {{"cmd", 0},
-        {"zel_cmd_enum_type", 0},
-        {"msg", 1},
-        {"zel_msg_enum_type", 1},
-        {"state", 2},
-        {"zel_network_state_enum_type", 2},
-        {"rat", 3},
-        {"zel_rat_type", 3},
-        {"subtype", 4},
-        {"zel_rat_subtype", 4},
-        {"ret", 5},
-        {"ZelRetType", 5}}},
-      {{"cmd", "rat", "subtype"}, {{"cmd", 0}, {"rat", 3}, {"subtype", 4}}},
+       {{"cmd", "cmd"},
+        {"zel_cmd_enum_type", "cmd"},
+        {"msg", "msg"},
+        {"zel_msg_enum_type", "msg"},
+        {"state", "state"},
+        {"zel_network_state_enum_type", "state"},
+        {"rat", "rat"},
+        {"zel_rat_type", "rat"},
+        {"subtype", "subtype"},
+        {"zel_rat_subtype", "subtype"},
+        {"ret", "ret"},
+        {"ZelRetType", "ret"}}},
+      {{"cmd", "rat", "subtype"}, {{"cmd", "cmd"}, {"rat", "rat"}, {"subtype", "subtype"}}},
       {{"ZelRetType", "zel_network_state_enum_type"},
-       {{"ZelRetType", 5}, {"zel_network_state_enum_type", 2}}},
-      {{"request=cmd", "tech=rat"}, {{"request", 0}, {"tech", 3}}},
-      {{"cmd=rat"}, {{"cmd", 3}}},
-      {{"cmd", "cmd", "x=msg", "x=msg"}, {{"cmd", 0}, {"x", 1}}},
+       {{"ZelRetType", "ret"}, {"zel_network_state_enum_type", "state"}}},
+      {{"request=cmd", "tech=rat"}, {{"request", "cmd"}, {"tech", "rat"}}},
+      {{"cmd=rat"}, {{"cmd", "rat"}}},
+      {{"cmd", "cmd", "x=msg", "x=msg"}, {{"cmd", "cmd"}, {"x", "msg"}}},
   };
   for (const KeyCase& c : cases) {
     std::vector<zelname::AnnotateKey> keys;
     std::string error;
-    ASSERT_TRUE(zelname::annotateKeys(c.operands, &keys, &error)) << error;
-    std::vector<std::pair<std::string, size_t>> got;
-    for (const auto& key : keys) got.emplace_back(key.name, key.kind);
+    ASSERT_TRUE(zelname::annotateKeys(c.operands, kinds(), &keys, &error)) << error;
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& key : keys) got.emplace_back(key.name, key.kind->name);
     EXPECT_EQ(got, c.keys) << (c.operands.empty() ? "(none)" : c.operands[0]);
   }
 }
@@ -255,7 +259,7 @@ TEST(AnnotateKeys, UsageErrors) {
   for (const auto& c : cases) {
     std::vector<zelname::AnnotateKey> keys;
     std::string error;
-    EXPECT_FALSE(zelname::annotateKeys(c.first, &keys, &error)) << c.second;
+    EXPECT_FALSE(zelname::annotateKeys(c.first, kinds(), &keys, &error)) << c.second;
     EXPECT_EQ(error, c.second);
   }
 }

@@ -4,10 +4,11 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "kinds.h"
-#include "number.h"
+#include "text.h"
 
 namespace zelname {
 
@@ -34,36 +35,48 @@ bool isWordByte(unsigned char c) { return kWord.is[c]; }
 FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys)) {
   for (const std::string& key : keys_) {
     if (key.size() > longestKey_) longestKey_ = key.size();
-    keyLengths_ |= uint64_t{1} << (key.size() % 64);
+  }
+  byLength_.resize(longestKey_ + 1);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const std::string& key = keys_[i];
+    byLength_[key.size()].push_back(static_cast<int>(i));
+    lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
   }
 }
 
-int FieldScanner::findKey(const char* name, size_t length) const {
-  if (length == 0 || length > longestKey_ || !(keyLengths_ >> (length % 64) & 1)) return -1;
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i].size() == length && memcmp(keys_[i].data(), name, length) == 0) {
-      return static_cast<int>(i);
-    }
+inline int FieldScanner::findKey(const char* name, size_t length) const {
+  // Most words before '=' in a log are no key: their length and first byte
+  // already say so.
+  if (length == 0 || length > longestKey_ ||
+      !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
+    return -1;
+  }
+  for (const int i : byLength_[length]) {
+    if (memcmp(keys_[static_cast<size_t>(i)].data(), name, length) == 0) return i;
   }
   return -1;
 }
 
-int FieldScanner::keyBefore(const char* chunk, const char* at) const {
+inline int FieldScanner::keyBefore(const char* chunk, const char* at) const {
   // Back over the word before '=', no further than one byte past the longest
   // key: a longer word is no key, whatever its start.
   const char* start = at;
   while (start > chunk && word(start[-1]) && static_cast<size_t>(at - start) <= longestKey_) {
     --start;
   }
-  size_t length = static_cast<size_t>(at - start);
+  const size_t length = static_cast<size_t>(at - start);
   if (start > chunk || length > longestKey_) return findKey(start, length);
+  return keyAcrossChunks(chunk, length);
+}
+
+int FieldScanner::keyAcrossChunks(const char* chunk, size_t length) const {
   // The word reaches back into the bytes before this chunk. The tail holds
   // longestKey_ + 1 of them, or the whole stream if it is shorter, so a word
   // that covers it all is either too long or starts the stream.
   size_t from = tailSize_;
   while (from > 0 && word(tail_[from - 1]) && length <= longestKey_) --from, ++length;
   if (length > longestKey_) return -1;
-  if (from == tailSize_) return findKey(start, length);
+  if (from == tailSize_) return findKey(chunk, length);
   char name[kMaxKeyLength];
   const size_t inTail = tailSize_ - from;
   memcpy(name, tail_ + from, inTail);
@@ -84,40 +97,8 @@ void FieldScanner::keepTail(const char* data, size_t size) {
   tailSize_ = old + size;
 }
 
-void FieldScanner::carryStart(const char* data, size_t size) {
-  carrySize_ = 0;
-  hopeless_ = false;
-  carry(data, size);
-}
-
-void FieldScanner::carry(const char* data, size_t size) {
-  for (size_t i = 0; i < size && !hopeless_; ++i) {
-    if (carrySize_ == kCarryCapacity) {
-      // Make room by dropping a leading zero that changes neither the value
-      // nor whether it is a number: in decimal one of at least three (so the
-      // digits still start with "00", never "0x"), in hexadecimal one of at
-      // least two after 0x (so digits remain). Without one, the number has
-      // more significant digits than 32 bits hold, or is not a number.
-      const size_t digits = sign(carry_[0]) ? 1 : 0;
-      char* const d = carry_ + digits;
-      const bool hex = d[0] == '0' && (d[1] == 'x' || d[1] == 'X');
-      char* const drop = hex ? d + 2 : d;
-      if (drop[0] == '0' && drop[1] == '0' && (hex || drop[2] == '0')) {
-        memmove(drop, drop + 1, static_cast<size_t>(carry_ + carrySize_ - drop - 1));
-        --carrySize_;
-      } else {
-        hopeless_ = true;
-        break;
-      }
-    }
-    carry_[carrySize_++] = data[i];
-  }
-}
-
-void FieldScanner::endField(FieldSink& sink, const char* number, size_t size) {
-  int32_t value;
-  if (parseInt32(number, size, &value) == Parse::kOk)
-    sink.field(static_cast<size_t>(openKey_), value);
+void FieldScanner::endField(FieldSink& sink, Parse parse, int32_t value) const {
+  if (parse == Parse::kOk) sink.field(static_cast<size_t>(openKey_), value);
 }
 
 void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
@@ -129,7 +110,7 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
     const char* q = p;
     if (open_ == Open::kSign && sign(*q)) ++q;
     while (q < end && word(*q)) ++q;
-    carry(p, static_cast<size_t>(q - p));
+    number_.feed(p, static_cast<size_t>(q - p));
     if (q == end) {
       if (q > p) open_ = Open::kDigits;
       sink.put(data, size);
@@ -137,11 +118,13 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
       return;
     }
     open_ = Open::kNone;
-    if (!hopeless_) {
+    int32_t value = 0;
+    const Parse parse = number_.result(&value);
+    if (parse == Parse::kOk) {
       sink.put(data, static_cast<size_t>(q - data));
       passed = q;
-      endField(sink, carry_, carrySize_);
     }
+    endField(sink, parse, value);
     p = q;
   }
 
@@ -158,12 +141,17 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
     openKey_ = key;
     if (q == end) {
       open_ = q > p ? Open::kDigits : Open::kSign;
-      carryStart(p, static_cast<size_t>(q - p));
+      number_.reset();
+      number_.feed(p, static_cast<size_t>(q - p));
       break;
     }
-    sink.put(passed, static_cast<size_t>(q - passed));
-    passed = q;
-    endField(sink, p, static_cast<size_t>(q - p));
+    int32_t value = 0;
+    const Parse parse = parseInt32(p, static_cast<size_t>(q - p), &value);
+    if (parse == Parse::kOk) {
+      sink.put(passed, static_cast<size_t>(q - passed));
+      passed = q;
+    }
+    endField(sink, parse, value);
     p = q;
   }
   sink.put(passed, static_cast<size_t>(end - passed));
@@ -171,55 +159,51 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
 }
 
 void FieldScanner::finish(FieldSink& sink) {
-  if (open_ != Open::kNone && !hopeless_) endField(sink, carry_, carrySize_);
+  if (open_ != Open::kNone) {
+    int32_t value = 0;
+    const Parse parse = number_.result(&value);
+    endField(sink, parse, value);
+  }
   open_ = Open::kNone;
   tailSize_ = 0;
 }
 
-bool annotateKeys(const std::vector<const char*>& operands, std::vector<AnnotateKey>* keys,
-                  std::string* error) {
-  struct Names {
-    const char* kind;
-    const char* enumeration;
-  };
-#define ZELNAME_KIND(name, Enum, lookup, table) {#name, #Enum},
-  static constexpr Names kNames[] = {ZELUTILS_KINDS(ZELNAME_KIND)};
-#undef ZELNAME_KIND
-  constexpr size_t kKinds = sizeof kNames / sizeof kNames[0];
-  std::string kindList;
-  for (const Names& names : kNames)
-    kindList += (kindList.empty() ? "" : " ") + std::string(names.kind);
+bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
+                  std::vector<AnnotateKey>* keys, std::string* error) {
+  // The names the library's diagnostics give the enumerations, in the order
+  // of loadKinds().
+#define ZELNAME_ENUMERATION(name, Enum, lookup, table) #Enum,
+  static constexpr const char* kEnumerations[] = {ZELUTILS_KINDS(ZELNAME_ENUMERATION)};
+#undef ZELNAME_ENUMERATION
+  const size_t count = std::min(kinds.size(), sizeof kEnumerations / sizeof kEnumerations[0]);
 
   keys->clear();
   if (operands.empty()) {
-    for (size_t kind = 0; kind < kKinds; ++kind) {
-      keys->push_back({kNames[kind].kind, kind});
-      keys->push_back({kNames[kind].enumeration, kind});
+    for (size_t i = 0; i < count; ++i) {
+      keys->push_back({kinds[i].name, &kinds[i]});
+      keys->push_back({kEnumerations[i], &kinds[i]});
     }
     return true;
   }
   for (const char* operand : operands) {
     const char* const equals = strchr(operand, '=');
-    AnnotateKey key;
-    size_t kind = kKinds;
+    AnnotateKey key{
+        std::string(operand, equals ? static_cast<size_t>(equals - operand) : strlen(operand)),
+        nullptr};
     if (equals == nullptr) {
-      key.name = operand;
-      for (size_t i = 0; i < kKinds; ++i) {
-        if (key.name == kNames[i].kind || key.name == kNames[i].enumeration) kind = i;
+      for (size_t i = 0; i < count; ++i) {
+        if (key.name == kinds[i].name || key.name == kEnumerations[i]) key.kind = &kinds[i];
       }
-      if (kind == kKinds) {
-        *error = "unknown key " + quote(operand) + " (a KIND: " + kindList +
+      if (key.kind == nullptr) {
+        *error = "unknown key " + quote(operand) + " (a KIND: " + kindNames(kinds) +
                  "; an enumeration name; or KEY=KIND)";
         return false;
       }
     } else {
-      key.name.assign(operand, static_cast<size_t>(equals - operand));
-      for (size_t i = 0; i < kKinds; ++i) {
-        if (strcmp(equals + 1, kNames[i].kind) == 0) kind = i;
-      }
-      if (kind == kKinds) {
+      key.kind = findKind(kinds, equals + 1);
+      if (key.kind == nullptr) {
         *error = "unknown kind " + quote(equals + 1) + " in " + quote(operand) +
-                 " (one of: " + kindList + ")";
+                 " (one of: " + kindNames(kinds) + ")";
         return false;
       }
       bool wordOnly = !key.name.empty() && key.name.size() <= FieldScanner::kMaxKeyLength;
@@ -230,13 +214,12 @@ bool annotateKeys(const std::vector<const char*>& operands, std::vector<Annotate
         return false;
       }
     }
-    key.kind = kind;
     bool repeated = false;
     for (const AnnotateKey& other : *keys) {
       if (other.name != key.name) continue;
       if (other.kind != key.kind) {
-        *error = "key " + quote(operand) + " given as " + kNames[other.kind].kind + " and as " +
-                 kNames[key.kind].kind;
+        *error =
+            "key " + quote(operand) + " given as " + other.kind->name + " and as " + key.kind->name;
         return false;
       }
       repeated = true;
@@ -244,6 +227,39 @@ bool annotateKeys(const std::vector<const char*>& operands, std::vector<Annotate
     if (!repeated) keys->push_back(std::move(key));
   }
   return true;
+}
+
+namespace {
+
+// The scanner's output into zelname's: each field with a text gets "(TEXT)".
+class Annotator : public FieldSink {
+ public:
+  Annotator(const std::vector<AnnotateKey>& keys, Output& out) : keys_(keys), out_(out) {}
+  void put(const char* data, size_t size) override { out_.put(data, size); }
+  void field(size_t key, int32_t value) override {
+    const Row* const row = keys_[key].kind->find(value);
+    if (row == nullptr) return;
+    out_.put('(');
+    out_.put(row->text, row->length);
+    out_.put(')');
+  }
+
+ private:
+  const std::vector<AnnotateKey>& keys_;
+  Output& out_;
+};
+
+}  // namespace
+
+bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out) {
+  std::vector<std::string> names;
+  for (const AnnotateKey& key : keys) names.push_back(key.name);
+  FieldScanner scanner(std::move(names));
+  Annotator annotator(keys, out);
+  LineReader::Piece piece;
+  while (reader.nextBlock(&piece)) scanner.feed(piece.data, piece.size, annotator);
+  scanner.finish(annotator);
+  return reader.error() == 0;
 }
 
 }  // namespace zelname

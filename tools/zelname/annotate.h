@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "number.h"
+#include "output.h"
+#include "reader.h"
+#include "table.h"
+
 namespace zelname {
 
 // ASCII letters, digits and _: the bytes of a key and of a number, and the
@@ -38,8 +43,8 @@ class FieldSink {
 // their own: a newline is not a word byte.
 //
 // The scanner holds no more than a key's length of the bytes already passed
-// on, and a bounded form of a number cut by the end of a chunk, so a stream
-// of any length, with lines of any length, goes through in flat memory.
+// on, and parses a number cut by the end of a chunk as its bytes go by, so a
+// stream of any length, with lines of any length, goes through in flat memory.
 class FieldScanner {
  public:
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
@@ -57,46 +62,45 @@ class FieldScanner {
   // The key whose name is the word that ends just before chunk[at] (the
   // bytes before the chunk are in tail_), or -1.
   int keyBefore(const char* chunk, const char* at) const;
+  // The same for a word that starts before the chunk, length bytes in it.
+  int keyAcrossChunks(const char* chunk, size_t length) const;
   int findKey(const char* name, size_t length) const;
   void keepTail(const char* data, size_t size);
-  // A number cut by the end of a chunk: its bytes so far, then more.
-  void carryStart(const char* data, size_t size);
-  void carry(const char* data, size_t size);
-  void endField(FieldSink& sink, const char* number, size_t size);
+  void endField(FieldSink& sink, Parse parse, int32_t value) const;
 
   std::vector<std::string> keys_;
   size_t longestKey_ = 0;
-  uint64_t keyLengths_ = 0;  // bit n set when some key has n bytes
+  std::vector<std::vector<int>> byLength_;  // the keys of each length
+  // Bit n - 1 of entry c is set when a key of n bytes starts with byte c.
+  uint64_t lengthsByFirstByte_[256] = {};
 
   // The last bytes of the stream before the current chunk: enough to see
   // the longest key and the byte before it.
   char tail_[kMaxKeyLength + 1];
   size_t tailSize_ = 0;
 
-  // A field whose number the next chunk goes on with.
+  // A field whose number the next chunk goes on with, parsed as it goes by.
   enum class Open { kNone, kSign, kDigits } open_ = Open::kNone;
   int openKey_ = -1;
-  // Its sign and word bytes, with leading zeros that do not change what it
-  // reads as dropped once it is long; a number too long for this is out of
-  // range or not a number whatever follows (hopeless_).
-  static constexpr size_t kCarryCapacity = 40;
-  char carry_[kCarryCapacity];
-  size_t carrySize_ = 0;
-  bool hopeless_ = false;
+  NumberParser number_;
 };
 
-// One key of zelname --annotate: the word before = in the log, and the index
-// of its kind in ZELUTILS_KINDS.
+// One key of zelname --annotate: the word before = in the log, and its kind.
 struct AnnotateKey {
   std::string name;
-  size_t kind;
+  const Kind* kind;
 };
 
 // The keys the operands of --annotate ask for: with none, each kind's name
 // and its enumeration's name; otherwise each operand, a KIND, an enumeration
-// name, or KEY=KIND. False with a usage error's message in *error.
-bool annotateKeys(const std::vector<const char*>& operands, std::vector<AnnotateKey>* keys,
-                  std::string* error);
+// name, or KEY=KIND. kinds are loadKinds()'s. False with a usage error's
+// message in *error.
+bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
+                  std::vector<AnnotateKey>* keys, std::string* error);
+
+// Writes the lines of reader to out with "(TEXT)" after each field that has
+// a display text. False on a read error (reader.error() is its cause).
+bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out);
 
 }  // namespace zelname
 

@@ -39,6 +39,16 @@ bool LineReader::next(Piece* piece) {
   return true;
 }
 
+bool LineReader::nextBlock(Piece* piece) {
+  while (position_ == end_) {
+    if (ended_) return false;
+    fill();
+  }
+  *piece = {position_, static_cast<size_t>(end_ - position_), false, false};
+  position_ = end_;
+  return true;
+}
+
 void LineReader::fill() {
   // Only a read that would wait lets the output go: a file or a fast pipe
   // keeps its big blocks.

@@ -31,6 +31,10 @@ class LineReader {
   // (then error() is its errno). A line that has begun always gets its
   // ending piece first, so an unterminated last line is a line too.
   bool next(Piece* piece);
+  // For a caller that needs no lines: the rest of the current block as one
+  // piece, newlines and all (ends and newline false), or false as next()
+  // returns it. The two do not mix on one reader.
+  bool nextBlock(Piece* piece);
   int error() const { return error_; }
 
  private:

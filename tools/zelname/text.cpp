@@ -276,4 +276,13 @@ size_t quoteShell(const char* text, size_t size, bool more, TextBuffer& quoted) 
   return i;
 }
 
+std::string quote(const char* text, size_t size) {
+  TextBuffer quoted;
+  const size_t head = size < kShownBytes ? size : kShownBytes;
+  quoteShell(text, head, head < size, quoted);
+  return std::string(quoted.data(), quoted.size());
+}
+
+std::string quote(const char* text) { return quote(text, strlen(text)); }
+
 }  // namespace zelname

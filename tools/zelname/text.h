@@ -52,6 +52,10 @@ class TextBuffer {
 // Returns how many of text's bytes the quoted form shows.
 size_t quoteShell(const char* text, size_t size, bool more, TextBuffer& quoted);
 
+// The same for a whole input, as a string: for the messages of usage errors.
+std::string quote(const char* text, size_t size);
+std::string quote(const char* text);
+
 // A JSON string written to out as its bytes go by: quotes, backslashes and
 // control bytes escaped; valid UTF-8 kept, and each byte that is not part of
 // a well-formed sequence replaced by U+FFFD, so the document stays valid. A

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "annotate.h"
 #include "output.h"
 #include "reader.h"
 #include "table.h"
@@ -111,15 +112,6 @@ void complain(const std::string& message) { complain(message.data(), message.siz
   complain(message + "\nTry 'zelname --help' for more information.");
   exit(2);
 }
-
-std::string quote(const char* text, size_t size) {
-  TextBuffer quoted;
-  const size_t head = size < Value::kHeadBytes ? size : Value::kHeadBytes;
-  quoteShell(text, head, head < size, quoted);
-  return std::string(quoted.data(), quoted.size());
-}
-
-std::string quote(const char* text) { return quote(text, strlen(text)); }
 
 // Writes each VALUE's result as text or as a JSON object.
 class Printer {
@@ -294,6 +286,7 @@ int run(int argc, char** argv) {
   if (sameFile(STDOUT_FILENO, STDERR_FILENO)) messages = &out;
   Output::beforeExit(flushMessages);
   bool listMode = false;
+  bool annotateMode = false;
   bool json = false;
   std::vector<const char*> operands;
   bool optionsEnded = false;
@@ -309,6 +302,8 @@ int run(int argc, char** argv) {
       optionsEnded = true;
     } else if (strcmp(arg, "--list") == 0) {
       listMode = true;
+    } else if (strcmp(arg, "--annotate") == 0) {
+      annotateMode = true;
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
     } else if (strcmp(arg, "--help") == 0) {
@@ -328,6 +323,20 @@ int run(int argc, char** argv) {
         return finish(0);
       }
     }
+  }
+
+  if (annotateMode) {
+    if (listMode) usageError("--annotate and --list are exclusive");
+    if (json) usageError("--annotate writes the log as it came, not JSON: drop --json");
+    std::vector<AnnotateKey> keys;
+    std::string error;
+    if (!annotateKeys(operands, kinds, &keys, &error)) usageError(error);
+    LineReader reader(STDIN_FILENO, flushAll);
+    if (!annotate(reader, keys, out)) {
+      complain(std::string("read error: ") + strerror(reader.error()));
+      return finish(1);
+    }
+    return finish(0);
   }
 
   const Kind* kind = nullptr;
