@@ -257,7 +257,7 @@ bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& 
   FieldScanner scanner(std::move(names));
   Annotator annotator(keys, out);
   LineReader::Piece piece;
-  while (reader.nextBlock(&piece)) scanner.feed(piece.data, piece.size, annotator);
+  while (reader.nextBytes(&piece)) scanner.feed(piece.data, piece.size, annotator);
   scanner.finish(annotator);
   return reader.error() == 0;
 }

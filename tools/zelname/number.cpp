@@ -18,7 +18,7 @@ unsigned hexDigit(char c) {
 
 }  // namespace
 
-void NumberParser::feed(const char* p, size_t size) {
+void NumberParser::feedBytes(const char* p, size_t size) {
   const char* const end = p + size;
   while (p < end) {
     switch (state_) {
@@ -70,15 +70,6 @@ void NumberParser::feed(const char* p, size_t size) {
         return;
     }
   }
-}
-
-Parse NumberParser::result(int32_t* value) const {
-  if (state_ != kZero && state_ != kDecimal && state_ != kHex) return Parse::kNotANumber;
-  const uint64_t maxMagnitude = negative_ ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-  if (magnitude_ > maxMagnitude) return Parse::kOutOfRange;
-  *value = negative_ ? static_cast<int32_t>(-static_cast<int64_t>(magnitude_))
-                     : static_cast<int32_t>(magnitude_);
-  return Parse::kOk;
 }
 
 Parse parseInt32(const char* text, size_t size, int32_t* value) {

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 
 namespace zelname {
 
@@ -39,6 +40,20 @@ class Output {
     buffer_[used_++] = c;
   }
   void putDecimal(int32_t value);
+
+  // A short text that can be read kPadded bytes far (see padded()), copied
+  // without a call.
+  static constexpr size_t kPadded = 64;
+  void putPadded(const char* data, size_t size) {
+    if (size <= kPadded && capacity_ - used_ >= kPadded) {
+      memcpy(buffer_.get() + used_, data, kPadded);
+      used_ += size;
+    } else {
+      put(data, size);
+    }
+  }
+  // text, stored so that putPadded() may read past its end.
+  static std::string padded(const std::string& text) { return text + std::string(kPadded, '\0'); }
 
   // Room for size bytes (at most capacity()) at the end of the buffer, to be
   // filled and then claimed with commit().

@@ -15,7 +15,7 @@ LineReader::LineReader(int fd, std::function<void()> beforeWait, size_t blockSiz
       blockSize_(blockSize),
       block_(new char[blockSize]) {}
 
-bool LineReader::next(Piece* piece) {
+bool LineReader::nextBlock(Piece* piece) {
   while (position_ == end_) {
     if (ended_) {
       if (!inLine_) return false;
@@ -25,21 +25,10 @@ bool LineReader::next(Piece* piece) {
     }
     fill();
   }
-  const size_t left = static_cast<size_t>(end_ - position_);
-  const char* const newline = static_cast<const char*>(memchr(position_, '\n', left));
-  if (newline == nullptr) {
-    *piece = {position_, left, false, false};
-    position_ = end_;
-    inLine_ = true;
-    return true;
-  }
-  *piece = {position_, static_cast<size_t>(newline - position_), true, true};
-  position_ = newline + 1;
-  inLine_ = false;
-  return true;
+  return next(piece);
 }
 
-bool LineReader::nextBlock(Piece* piece) {
+bool LineReader::nextBytes(Piece* piece) {
   while (position_ == end_) {
     if (ended_) return false;
     fill();

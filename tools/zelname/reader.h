@@ -6,6 +6,7 @@
 #define ZELNAME_READER_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include <functional>
 #include <memory>
@@ -30,14 +31,35 @@ class LineReader {
   // The next piece, or false at the end of the input or on a read error
   // (then error() is its errno). A line that has begun always gets its
   // ending piece first, so an unterminated last line is a line too.
-  bool next(Piece* piece);
+  bool next(Piece* piece) {
+    if (position_ == end_) return nextBlock(piece);
+    const size_t left = static_cast<size_t>(end_ - position_);
+    // Lines of a few bytes are the common case: found without a call.
+    const char* newline = position_;
+    const char* const near = left < 8 ? end_ : position_ + 8;
+    while (newline < near && *newline != '\n') ++newline;
+    if (newline == near) {
+      newline = static_cast<const char*>(memchr(newline, '\n', static_cast<size_t>(end_ - near)));
+    }
+    if (newline == nullptr) {
+      *piece = {position_, left, false, false};
+      position_ = end_;
+      inLine_ = true;
+      return true;
+    }
+    *piece = {position_, static_cast<size_t>(newline - position_), true, true};
+    position_ = newline + 1;
+    inLine_ = false;
+    return true;
+  }
   // For a caller that needs no lines: the rest of the current block as one
   // piece, newlines and all (ends and newline false), or false as next()
   // returns it. The two do not mix on one reader.
-  bool nextBlock(Piece* piece);
+  bool nextBytes(Piece* piece);
   int error() const { return error_; }
 
  private:
+  bool nextBlock(Piece* piece);
   void fill();
 
   int fd_;

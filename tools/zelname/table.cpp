@@ -9,6 +9,7 @@
 #include <zelutils/ZelUtils.h>
 
 #include "kinds.h"
+#include "output.h"
 #include "text.h"
 
 namespace zelname {
@@ -27,16 +28,10 @@ Kind kindOf(const char* name, const std::map<Enum, const char* const>& table) {
 
 }  // namespace
 
-const Row* Kind::find(int32_t value) const {
-  if (dense.empty()) {  // values too far apart to index
-    const auto row = std::lower_bound(rows.begin(), rows.end(), value,
-                                      [](const Row& each, int32_t v) { return each.value < v; });
-    return row != rows.end() && row->value == value ? &*row : nullptr;
-  }
-  const int64_t index = static_cast<int64_t>(value) - first;
-  if (index < 0 || index >= static_cast<int64_t>(dense.size())) return nullptr;
-  const int32_t row = dense[static_cast<size_t>(index)];
-  return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
+const Row* Kind::search(int32_t value) const {
+  const auto row = std::lower_bound(rows.begin(), rows.end(), value,
+                                    [](const Row& each, int32_t v) { return each.value < v; });
+  return row != rows.end() && row->value == value ? &*row : nullptr;
 }
 
 const Row* Kind::findText(const char* text, size_t size) const {
@@ -54,8 +49,13 @@ Kind makeKind(const char* name, std::vector<std::pair<int32_t, const char*>> row
   kind.json = std::string("{\"kind\": \"") + name + "\", ";
   for (const auto& row : rows) {
     const size_t length = strlen(row.second);
-    kind.rows.push_back(
-        {row.first, row.second, length, ", \"text\": " + jsonString(row.second, length)});
+    const std::string textLine = std::string(row.second, length) + "\n";
+    const std::string valueLine = std::to_string(row.first) + "\n";
+    kind.rows.push_back({row.first, row.second, length,
+                         "\"value\": " + std::to_string(row.first) +
+                             ", \"text\": " + jsonString(row.second, length) + "}",
+                         Output::padded(textLine), Output::padded(valueLine), textLine.size(),
+                         valueLine.size()});
   }
   if (!kind.rows.empty() &&
       static_cast<int64_t>(kind.rows.back().value) - kind.rows.front().value < maxSpan) {

@@ -17,7 +17,11 @@ struct Row {
   int32_t value;
   const char* text;
   size_t length;
-  std::string json;  // ", \"text\": " and the text as a JSON string, made once
+  std::string json;  // "\"value\": VALUE, \"text\": TEXT}", TEXT as a JSON string, made once
+  // The output lines of a hit, made once: "TEXT\n" for a number, "VALUE\n"
+  // for a text, as Output::padded() keeps them.
+  std::string textLine, valueLine;
+  size_t textLineSize, valueLineSize;
 };
 
 struct Kind {
@@ -30,7 +34,15 @@ struct Kind {
   // when the values lie too far apart, and then find() searches rows.
   std::vector<int32_t> dense;
 
-  const Row* find(int32_t value) const;
+  const Row* find(int32_t value) const {
+    if (dense.empty()) return search(value);
+    const int64_t index = static_cast<int64_t>(value) - first;
+    if (index < 0 || index >= static_cast<int64_t>(dense.size())) return nullptr;
+    const int32_t row = dense[static_cast<size_t>(index)];
+    return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
+  }
+  // The binary search of rows, for values too far apart to index.
+  const Row* search(int32_t value) const;
   const Row* findText(const char* text, size_t size) const;
 };
 

@@ -134,7 +134,7 @@ void JsonString::add(const char* data, size_t size) {
 }
 
 void JsonString::end() {
-  escape(carry_, carried_, true);
+  if (carried_ > 0) escape(carry_, carried_, true);
   carried_ = 0;
   out_.put('"');
 }

@@ -17,7 +17,7 @@ bool cut(const Value& value) { return value.size() > value.headSize(); }
 
 }  // namespace
 
-void decode(const Kind& kind, const Value& value, Decoded* result) {
+void decodeOther(const Kind& kind, const Value& value, Decoded* result) {
   result->row = nullptr;
   result->fromNumber = result->hasValue = false;
   result->error.clear();

@@ -13,6 +13,9 @@
 #include "table.h"
 #include "text.h"
 
+// For the few functions that every byte of a VALUE goes through.
+#define ZELNAME_HOT inline __attribute__((always_inline))
+
 namespace zelname {
 
 class Value {
@@ -23,20 +26,28 @@ class Value {
   void reset() {
     started_ = false;
     length_ = trimmed_ = 0;
+    head_ = kept_;
     number_.reset();
   }
 
-  // The next bytes of the VALUE as given, blanks and all.
-  void add(const char* data, size_t size) {
+  // The next bytes of the VALUE as given, blanks and all. lasting says that
+  // data stays valid until the VALUE has been decoded (the last piece of a
+  // line, an argument): then a VALUE in one piece is not copied at all.
+  ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
     if (!started_) {
       while (size > 0 && (*data == ' ' || *data == '\t')) ++data, --size;
       if (size == 0) return;
       started_ = true;
+      if (lasting) head_ = data;
+    } else if (head_ != kept_) {
+      // The lasting piece was not the last one after all.
+      memcpy(kept_, head_, length_ < kHeadBytes ? static_cast<size_t>(length_) : kHeadBytes);
+      head_ = kept_;
     }
-    if (length_ < kHeadBytes) {
+    if (head_ == kept_ && length_ < kHeadBytes) {
       const size_t kept =
           size < kHeadBytes - length_ ? size : kHeadBytes - static_cast<size_t>(length_);
-      memcpy(head_ + length_, data, kept);
+      memcpy(kept_ + length_, data, kept);
     }
     size_t inner = size;  // the bytes up to the last one that is not trailing
     while (inner > 0 && isTrailing(data[inner - 1])) --inner;
@@ -64,8 +75,13 @@ class Value {
   uint64_t length_ = 0;   // bytes since the leading blanks
   uint64_t trimmed_ = 0;  // of them, up to the last one that is not trailing
   NumberParser number_;
-  char head_[kHeadBytes];
+  const char* head_ = kept_;  // kept_, or the VALUE where it was given
+  char kept_[kHeadBytes];
 };
+
+struct Decoded;
+// decode() for all but a number with a text.
+void decodeOther(const Kind& kind, const Value& value, Decoded* result);
 
 // What became of one VALUE: its row, or why there is none.
 struct Decoded {
@@ -76,7 +92,18 @@ struct Decoded {
   TextBuffer error;  // the reason of a miss, without the kind
 };
 
-void decode(const Kind& kind, const Value& value, Decoded* result);
+// The row of value, or the reason there is none.
+inline void decode(const Kind& kind, const Value& value, Decoded* result) {
+  // A number with a text is most of what logs hold: no more work for it.
+  if (value.number(&result->value) == Parse::kOk) {
+    if (const Row* row = kind.find(result->value)) {
+      result->row = row;
+      result->fromNumber = result->hasValue = true;
+      return;
+    }
+  }
+  decodeOther(kind, value, result);
+}
 
 }  // namespace zelname
 

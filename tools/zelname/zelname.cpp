@@ -123,74 +123,66 @@ class Printer {
   // A VALUE in pieces: start(), add() for each piece, end(). A blank line of
   // standard input (skipBlank) is skipped and counts as decoded; a blank
   // argument is a VALUE without a match.
-  void start(const Kind& kind, bool skipBlank) {
+  ZELNAME_HOT void start(const Kind& kind, bool skipBlank) {
     kind_ = &kind;
     value_.reset();
     holding_ = json_ && skipBlank;
     skipBlank_ = skipBlank;
-    held_.clear();
     if (json_ && !holding_) startElement();
   }
 
-  void add(const char* data, size_t size) {
-    if (holding_) {
-      // The element starts only once the line is known not to be blank.
-      size_t blank = 0;
-      while (blank < size && (data[blank] == ' ' || data[blank] == '\t' || data[blank] == '\r'))
-        ++blank;
-      if (blank == size) {
-        held_.append(data, size);
-        return;
-      }
-      holding_ = false;
-      startElement();
-      input_.add(held_.data(), held_.size());
-      held_.clear();
-      if (held_.capacity() > kHeldKept) std::string().swap(held_);
+  ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
+    if (json_) {
+      if (holding_ && !hold(data, size)) return;
+      input_.add(data, size);
     }
-    if (json_) input_.add(data, size);
-    value_.add(data, size);
+    value_.add(data, size, lasting);
   }
 
   // False on a miss.
-  bool end() {
-    if (value_.size() == 0 && skipBlank_) return true;  // JSON too: still holding
+  ZELNAME_HOT bool end() {
+    if (value_.size() == 0 && skipBlank_) {  // JSON too: still holding
+      held_.clear();
+      return true;
+    }
     decode(*kind_, value_, &result_);
     const Kind& kind = *kind_;
     if (json_) {
       input_.end();
-      out.put(", \"value\": ");
-      if (result_.hasValue) {
-        out.putDecimal(result_.value);
-      } else {
-        out.put("null");
-      }
       if (result_.row != nullptr) {
+        out.put(", ");
         out.put(result_.row->json.data(), result_.row->json.size());
       } else {
+        out.put(", \"value\": ");
+        if (result_.hasValue) {
+          out.putDecimal(result_.value);
+        } else {
+          out.put("null");
+        }
         out.put(", \"text\": null, \"error\": ");
         writeJson(out, result_.error.data(), result_.error.size());
+        out.put('}');
       }
-      out.put('}');
     } else if (result_.row == nullptr) {
       messages->put("zelname: ");
       messages->put(kind.name, strlen(kind.name));
       messages->put(": ");
       messages->put(result_.error.data(), result_.error.size());
       messages->put('\n');
-    } else if (result_.fromNumber) {
-      out.put(result_.row->text, result_.row->length);
-      out.put('\n');
     } else {
-      out.putDecimal(result_.value);
-      out.put('\n');
+      const Row& row = *result_.row;
+      if (result_.fromNumber) {
+        out.putPadded(row.textLine.data(), row.textLineSize);
+      } else {
+        out.putPadded(row.valueLine.data(), row.valueLineSize);
+      }
     }
     return result_.row != nullptr;
   }
 
   bool value(const Kind& kind, const char* input, size_t size) {
     start(kind, false);
-    add(input, size);
+    add(input, size, true);
     return end();
   }
 
@@ -198,10 +190,7 @@ class Printer {
     if (json_) {
       separate();
       out.put(kind.json.data(), kind.json.size());
-      out.put("\"value\": ");
-      out.putDecimal(row.value);
       out.put(row.json.data(), row.json.size());
-      out.put('}');
     } else {
       out.put(kind.name, strlen(kind.name));
       out.put('\t');
@@ -231,6 +220,25 @@ class Printer {
     first_ = false;
   }
 
+  // The element of a line of standard input starts only once the line is
+  // known not to be blank: until then its blanks are held. False while the
+  // line is still blank.
+  bool hold(const char* data, size_t size) {
+    size_t blank = 0;
+    while (blank < size && (data[blank] == ' ' || data[blank] == '\t' || data[blank] == '\r'))
+      ++blank;
+    if (blank == size) {
+      held_.append(data, size);
+      return false;
+    }
+    holding_ = false;
+    startElement();
+    input_.add(held_.data(), held_.size());
+    held_.clear();
+    if (held_.capacity() > kHeldKept) std::string().swap(held_);
+    return true;
+  }
+
   void startElement() {
     separate();
     out.put(kind_->json.data(), kind_->json.size());
@@ -258,7 +266,7 @@ bool decodeStandardInput(const Kind& kind, Printer& printer) {
   LineReader::Piece piece;
   printer.start(kind, true);
   while (reader.next(&piece)) {
-    printer.add(piece.data, piece.size);
+    printer.add(piece.data, piece.size, piece.ends);
     if (piece.ends) {
       if (!printer.end()) allDecoded = false;
       printer.start(kind, true);
