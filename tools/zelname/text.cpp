@@ -47,8 +47,10 @@ size_t escapeJson(const unsigned char* data, size_t size, bool last, char* dest,
   while (p < end) {
     const unsigned char* run = p;
     while (p < end && kJson.classes[*p] == kCopy) ++p;
-    memcpy(out, run, static_cast<size_t>(p - run));
-    out += p - run;
+    if (p > run) {
+      memcpy(out, run, static_cast<size_t>(p - run));
+      out += p - run;
+    }
     if (p == end) break;
     switch (kJson.classes[*p]) {
       case kBackslash:
@@ -58,9 +60,11 @@ size_t escapeJson(const unsigned char* data, size_t size, bool last, char* dest,
         ++p;
         break;
       case kUnicode:
-        memcpy(out, kJson.unicode[*p], 6);
-        out += 6;
-        ++p;
+        do {  // control bytes come in runs: padding, binary junk
+          memcpy(out, kJson.unicode[*p], 6);
+          out += 6;
+          ++p;
+        } while (p < end && kJson.classes[*p] == kUnicode);
         break;
       default: {
         const size_t left = static_cast<size_t>(end - p);
