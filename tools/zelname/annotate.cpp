@@ -168,13 +168,34 @@ void FieldScanner::finish(FieldSink& sink) {
   tailSize_ = 0;
 }
 
+namespace {
+
+#define ZELNAME_ENUMERATION(name, Enum, lookup, table) #Enum,
+constexpr const char* kEnumerations[] = {ZELUTILS_KINDS(ZELNAME_ENUMERATION)};
+#undef ZELNAME_ENUMERATION
+
+}  // namespace
+
+std::string enumerationNames(size_t width) {
+  std::string names;
+  size_t line = 0;  // the length of the last line so far
+  for (const char* name : kEnumerations) {
+    const size_t length = strlen(name);
+    if (line > 0 && line + 1 + length > width) {
+      names += '\n';
+      line = 0;
+    } else if (line > 0) {
+      names += ' ';
+      ++line;
+    }
+    names += name;
+    line += length;
+  }
+  return names;
+}
+
 bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
                   std::vector<AnnotateKey>* keys, std::string* error) {
-  // The names the library's diagnostics give the enumerations, in the order
-  // of loadKinds().
-#define ZELNAME_ENUMERATION(name, Enum, lookup, table) #Enum,
-  static constexpr const char* kEnumerations[] = {ZELUTILS_KINDS(ZELNAME_ENUMERATION)};
-#undef ZELNAME_ENUMERATION
   const size_t count = std::min(kinds.size(), sizeof kEnumerations / sizeof kEnumerations[0]);
 
   keys->clear();

@@ -29,6 +29,7 @@ namespace {
 constexpr char kHelp[] =
     "Usage: zelname [OPTION]... KIND [VALUE]...\n"
     "  or:  zelname [OPTION]... --list [KIND]\n"
+    "  or:  zelname [OPTION]... --annotate [KEY[=KIND]]...\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
     "\n"
     "KIND is one of: @KINDS@.\n"
@@ -43,6 +44,18 @@ constexpr char kHelp[] =
     "sign; a leading 0 is decimal, not octal. Every display text starts with a\n"
     "letter, so a VALUE that starts with a digit, + or - must be a valid integer.\n"
     "\n"
+    "With --annotate, standard input is a log: each line is written as it came,\n"
+    "byte for byte, and before the next line is waited for, except that (TEXT)\n"
+    "goes right after each KEY=NUMBER field that has a display text. KEY starts\n"
+    "the line or follows a byte that is not an ASCII letter, digit or _; NUMBER is\n"
+    "an integer as above, in the 32-bit range, followed by the end of the line or\n"
+    "by such a byte. The keys are the KINDs and the names of their enumerations,\n"
+    "@ENUMS@,\n"
+    "each of its kind; with KEYs, just those: a KIND, an enumeration name, or\n"
+    "KEY=KIND for a field of another name. --json does not apply to --annotate.\n"
+    "\n"
+    "      --annotate  copy the log on standard input, adding the text of each\n"
+    "                  KEY=NUMBER field\n"
     "      --list     print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
     "      --json     print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
     "                 instead; for VALUEs each object also has \"input\", and a\n"
@@ -57,14 +70,20 @@ constexpr char kHelp[] =
     "ending in ..., in its message.\n"
     "\n"
     "Exit status:\n"
-    " 0  if every VALUE was decoded,\n"
-    " 1  if some VALUE was not, or the output could not be written,\n"
+    " 0  if every VALUE was decoded (with --annotate, whatever the fields hold),\n"
+    " 1  if some VALUE was not, or the input could not be read or the output\n"
+    "    written,\n"
     " 2  on a usage error.\n"
     "\n"
     "Examples:\n"
     "  zelname msg 6 0x13           print the texts of messages 6 and 19\n"
     "  zelname ret ZEL_RET_OK       print 1\n"
-    "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n";
+    "  zelname --annotate <log      copy log with the texts added: cmd=5 rat=1 ret=7\n"
+    "                               becomes cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n"
+    "                               rat=1(rat_wlan) ret=7\n"
+    "  adb logcat | zelname --annotate request=cmd tech=rat\n"
+    "                               decode the request= and tech= fields of a live\n"
+    "                               log as it comes\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -287,6 +306,7 @@ int finish(int status) {
 void printHelp(const std::string& names) {
   std::string help = kHelp;
   help.replace(help.find("@KINDS@"), 7, names);
+  help.replace(help.find("@ENUMS@"), 7, enumerationNames(78));
   out.put(help.data(), help.size());
 }
 
