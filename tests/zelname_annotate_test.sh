@@ -3,10 +3,10 @@
 # SPDX-License-Identifier: Apache-2.0
 # zelname --annotate: the log comes back byte for byte with (TEXT) after each
 # field that has one, live, in flat memory; and its errors.
-# Usage: zelname_annotate_test.sh TRANSCRIPTION KINDS_H [EMULATOR...] ZELNAME
+# Usage: zelname_annotate_test.sh TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
 set -u
-transcription=$1 kinds_h=$2
-shift 2
+transcription=$1 kinds_h=$2 readme=$3
+shift 3
 zelname=("$@")
 emulated=$(($# > 1))
 work=$(mktemp -d)
@@ -70,6 +70,17 @@ cmd=0000000000000000000000000000000000000000000000000005	cmd=0000000000000000000
 # keys are exact words, case and all
 CMD=1 Cmd=1 cmdx=1 cm=1 zel_rat=1 ZelRetType_=1	CMD=1 Cmd=1 cmdx=1 cm=1 zel_rat=1 ZelRetType_=1
 EOF
+
+# The README's example: the log line of its command gives the line it shows.
+mapfile -t example < <(grep -A1 -m1 -- "^\$ printf '.*\\\\n' | zelname --annotate\$" "$readme")
+if ((${#example[@]} == 2)); then
+  line=${example[0]#"\$ printf '"}
+  printf '%s\n' "${line%"\\n' | zelname --annotate"}" >"$work/in"
+  printf '%s\n' "${example[1]}" >"$work/want"
+  same "the README's example" "$work/want"
+else
+  fail "the README shows a command \$ printf 'LINE\\n' | zelname --annotate and its output"
+fi
 
 # KEY operands: exactly those keys; KEY=KIND gives a log's own name a kind.
 table "request=cmd tech=rat" request=cmd tech=rat <<'EOF'
