@@ -20,7 +20,7 @@ struct WordBytes {
     for (int c = '0'; c <= '9'; ++c) is[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) is[c] = true;
     for (int c = 'a'; c <= 'z'; ++c) is[c] = true;
-    is['_'] = true;
+    is[static_cast<unsigned char>('_')] = true;
   }
 };
 constexpr WordBytes kWord;
@@ -145,8 +145,12 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
       number_.feed(p, static_cast<size_t>(q - p));
       break;
     }
+    // parseInt32(), with the parser's short path inlined for the common
+    // few digits.
+    NumberParser number;
+    number.feed(p, static_cast<size_t>(q - p));
     int32_t value = 0;
-    const Parse parse = parseInt32(p, static_cast<size_t>(q - p), &value);
+    const Parse parse = number.result(&value);
     if (parse == Parse::kOk) {
       sink.put(passed, static_cast<size_t>(q - passed));
       passed = q;
