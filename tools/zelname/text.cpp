@@ -25,7 +25,8 @@ struct JsonTable {
     for (int c = 0; c < 256; ++c) {
       classes[c] = c >= 0x80 ? kMultiByte : c < 0x20 || c == 0x7f ? kUnicode : kCopy;
     }
-    classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\\')] = kBackslash;
+    classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\\')] =
+        kBackslash;
     for (int c = 0; c < 0x80; ++c) {
       const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
       for (int i = 0; i < 6; ++i) unicode[c][i] = escape[i];
