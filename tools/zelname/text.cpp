@@ -25,7 +25,8 @@ struct JsonTable {
     for (int c = 0; c < 256; ++c) {
       classes[c] = c >= 0x80 ? kMultiByte : c < 0x20 || c == 0x7f ? kUnicode : kCopy;
     }
-    classes['"'] = classes['\\'] = kBackslash;
+    classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\\')] =
+        kBackslash;
     for (int c = 0; c < 0x80; ++c) {
       const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
       for (int i = 0; i < 6; ++i) unicode[c][i] = escape[i];
@@ -126,10 +127,11 @@ void JsonString::add(const char* data, size_t size) {
   const size_t slice = out_.capacity() / kJsonExpansion;
   while (size > 0) {
     const size_t part = size < slice ? size : slice;
+    const bool rest = part == size;
     const size_t consumed = escape(p, part, false);
     p += consumed;
     size -= consumed;
-    if (consumed < part && part == size) {  // held: the very end of data
+    if (consumed < part && rest) {  // held: the very end of data
       memcpy(carry_, p, size);
       carried_ = size;
       return;
