@@ -41,6 +41,7 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
     const std::string& key = keys_[i];
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
+    byLastByte_[static_cast<unsigned char>(key.back())].push_back(static_cast<int>(i));
   }
 }
 
@@ -58,6 +59,19 @@ inline int FieldScanner::findKey(const char* name, size_t length) const {
 }
 
 inline int FieldScanner::keyBefore(const char* chunk, const char* at) const {
+  if (static_cast<size_t>(at - chunk) > longestKey_) {
+    // Every key and the byte before it lie in this chunk: the word before
+    // '=' is a key if it ends like one, is one and starts after a byte that
+    // is not a word byte. Most words before '=' in a log end like no key.
+    for (const int i : byLastByte_[static_cast<unsigned char>(at[-1])]) {
+      const std::string& key = keys_[static_cast<size_t>(i)];
+      const char* const start = at - key.size();
+      if (start[0] == key[0] && !word(start[-1]) && memcmp(start, key.data(), key.size()) == 0) {
+        return i;
+      }
+    }
+    return -1;
+  }
   // Back over the word before '=', no further than one byte past the longest
   // key: a longer word is no key, whatever its start.
   const char* start = at;

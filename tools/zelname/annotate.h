@@ -73,6 +73,7 @@ class FieldScanner {
   std::vector<std::vector<int>> byLength_;  // the keys of each length
   // Bit n - 1 of entry c is set when a key of n bytes starts with byte c.
   uint64_t lengthsByFirstByte_[256] = {};
+  std::vector<int> byLastByte_[256];  // the keys that end in each byte
 
   // The last bytes of the stream before the current chunk: enough to see
   // the longest key and the byte before it.
