@@ -133,7 +133,14 @@ const std::vector<Case> kCases = {
 };
 
 TEST(FieldScanner, Cases) {
-  for (const Case& c : kCases) EXPECT_EQ(scan(c.input), c.want) << c.name;
+  // Each case at the start of the stream, and after blanks that put its keys
+  // beyond a key's length from the start, where the scanner matches a key
+  // without walking back over it.
+  const std::string blanks(80, ' ');
+  for (const Case& c : kCases) {
+    EXPECT_EQ(scan(c.input), c.want) << c.name;
+    EXPECT_EQ(scan(blanks + c.input), blanks + c.want) << c.name << ", after blanks";
+  }
 }
 
 // A field may straddle chunks anywhere: in its key, at the '=', in its sign
