@@ -9,8 +9,9 @@ least 10x faster than perl (the aim: 25x). `cat` is timed beside them, as the
 speed of a plain copy. Exits 1 when the target is missed (a loaded machine
 can miss it).
 
-usage: bench/annotate_vs_perl.py PATH/TO/zelname [MEGABYTES [REPETITIONS]]
-  (default 256 MB of log from bench/make_log.py, 3 runs each)
+usage: bench/annotate_vs_perl.py [--check-only] PATH/TO/zelname [MEGABYTES [REPETITIONS]]
+  (default 256 MB of log from bench/make_log.py, 3 runs each; --check-only
+  compares the outputs and times nothing, for the tests)
 """
 import filecmp
 import os
@@ -49,11 +50,15 @@ def run(argv, stdin_path, stdout_path=os.devnull):
 
 
 def main():
-    if len(sys.argv) not in (2, 3, 4):
+    args = sys.argv[1:]
+    check_only = args[:1] == ["--check-only"]
+    if check_only:
+        args = args[1:]
+    if len(args) not in (1, 2, 3):
         sys.exit(__doc__.strip())
-    zelname = sys.argv[1]
-    megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 256
-    repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    zelname = args[0]
+    megabytes = int(args[1]) if len(args) > 1 else 256
+    repetitions = int(args[2]) if len(args) > 2 else 3
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "log")
         table = os.path.join(work, "table")
@@ -79,6 +84,9 @@ def main():
             sys.exit("zelname --annotate added nothing to the log")
         os.remove(theirs)
         os.remove(ours)
+        if check_only:
+            print(f"zelname --annotate and perl agree on {os.path.getsize(log)} bytes of log")
+            return 0
 
         samples = {name: [] for name in cases}
         for _ in range(repetitions):  # interleaved, so drift hits every case alike
