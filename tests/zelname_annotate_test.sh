@@ -126,20 +126,15 @@ same "empty input, empty output" "$work/in"
 
 # A line longer than a read block, with fields at its start, across the
 # block boundaries and at its end; a number of two million digits.
-{
-  printf 'cmd=1 '
+long_line() {  # the line with these three annotations
+  printf 'cmd=1%s ' "$1"
   head -c 3000000 /dev/zero | tr '\0' a
-  printf ' rat=2 '
+  printf ' rat=2%s ' "$2"
   head -c 2000000 /dev/zero | tr '\0' 0
-  printf '13 subtype=13'
-} >"$work/in"
-{
-  printf 'cmd=1(ZEL_REQUEST_INIT_CMD) '
-  head -c 3000000 /dev/zero | tr '\0' a
-  printf ' rat=2(rat_any) '
-  head -c 2000000 /dev/zero | tr '\0' 0
-  printf '13 subtype=13(subtype_lte)'
-} >"$work/want"
+  printf '13 subtype=13%s' "$3"
+}
+long_line '' '' '' >"$work/in"
+long_line '(ZEL_REQUEST_INIT_CMD)' '(rat_any)' '(subtype_lte)' >"$work/want"
 same "a 5 MB line with fields at its start, middle and end" "$work/want"
 printf 'rat=' >"$work/in"
 head -c 2000000 /dev/zero | tr '\0' 0 >>"$work/in"

@@ -111,8 +111,12 @@ void FieldScanner::keepTail(const char* data, size_t size) {
   tailSize_ = old + size;
 }
 
-void FieldScanner::endField(FieldSink& sink, Parse parse, int32_t value) const {
-  if (parse == Parse::kOk) sink.field(static_cast<size_t>(openKey_), value);
+const char* FieldScanner::endField(FieldSink& sink, const char* passed, const char* end,
+                                   Parse parse, int32_t value) const {
+  if (parse != Parse::kOk) return passed;
+  if (end > passed) sink.put(passed, static_cast<size_t>(end - passed));
+  sink.field(static_cast<size_t>(openKey_), value);
+  return end;
 }
 
 void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
@@ -134,11 +138,7 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
     open_ = Open::kNone;
     int32_t value = 0;
     const Parse parse = number_.result(&value);
-    if (parse == Parse::kOk) {
-      sink.put(data, static_cast<size_t>(q - data));
-      passed = q;
-    }
-    endField(sink, parse, value);
+    passed = endField(sink, passed, q, parse, value);
     p = q;
   }
 
@@ -165,11 +165,7 @@ void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
     number.feed(p, static_cast<size_t>(q - p));
     int32_t value = 0;
     const Parse parse = number.result(&value);
-    if (parse == Parse::kOk) {
-      sink.put(passed, static_cast<size_t>(q - passed));
-      passed = q;
-    }
-    endField(sink, parse, value);
+    passed = endField(sink, passed, q, parse, value);
     p = q;
   }
   sink.put(passed, static_cast<size_t>(end - passed));
@@ -180,7 +176,7 @@ void FieldScanner::finish(FieldSink& sink) {
   if (open_ != Open::kNone) {
     int32_t value = 0;
     const Parse parse = number_.result(&value);
-    endField(sink, parse, value);
+    endField(sink, nullptr, nullptr, parse, value);
   }
   open_ = Open::kNone;
   tailSize_ = 0;

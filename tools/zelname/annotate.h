@@ -66,7 +66,11 @@ class FieldScanner {
   int keyAcrossChunks(const char* chunk, size_t length) const;
   int findKey(const char* name, size_t length) const;
   void keepTail(const char* data, size_t size);
-  void endField(FieldSink& sink, Parse parse, int32_t value) const;
+  // The open key's number ends at end and parsed so: a field with a value
+  // goes to sink after the bytes from passed to end. Returns where the bytes
+  // not yet passed on now start.
+  const char* endField(FieldSink& sink, const char* passed, const char* end, Parse parse,
+                       int32_t value) const;
 
   std::vector<std::string> keys_;
   size_t longestKey_ = 0;
