@@ -10,7 +10,7 @@
 set -uo pipefail
 nm=$1 readelf=$2 map=$3 library=${4:-} visibility_only=
 if [[ $library == --visibility-only ]]; then
-  library= visibility_only=${5:-}
+  library='' visibility_only=${5:-}
 else
   visibility_only=${6:-}
 fi
