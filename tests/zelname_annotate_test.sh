@@ -118,8 +118,10 @@ same "every row of the transcription, by kind and by enumeration name" "$work/wa
 printf 'a\0cmd=1\0b\r\ncmd=2\r\n\377\376rat=1\303(\355\240\200 \ncmd=3' >"$work/in"
 printf 'a\0cmd=1(ZEL_REQUEST_INIT_CMD)\0b\r\ncmd=2(ZEL_REQUEST_REG_ROLE_CMD)\r\n\377\376rat=1(rat_wlan)\303(\355\240\200 \ncmd=3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD)' >"$work/want"
 same "NUL, CR, ill-formed UTF-8 and a last line without a newline" "$work/want"
+# shellcheck disable=SC2059  # each byte's octal escape is the format
 for byte in {0..255}; do printf "\\$(printf %03o "$byte")"; done >"$work/bytes"
-for _ in {1..4096}; do cat "$work/bytes"; done >"$work/in"
+for _ in {1..12}; do cat "$work/bytes" "$work/bytes" >"$work/in" && mv "$work/in" "$work/bytes"; done
+mv "$work/bytes" "$work/in"
 same "a megabyte of every byte value and no field: the same bytes" "$work/in"
 : >"$work/in"
 same "empty input, empty output" "$work/in"
@@ -139,7 +141,7 @@ same "a 5 MB line with fields at its start, middle and end" "$work/want"
 printf 'rat=' >"$work/in"
 head -c 2000000 /dev/zero | tr '\0' 0 >>"$work/in"
 printf '1\n' >>"$work/in"
-{ cat "$work/in" | head -c -1; printf '(rat_wlan)\n'; } >"$work/want"
+{ head -c -1 "$work/in"; printf '(rat_wlan)\n'; } >"$work/want"
 same "a number of 2 million digits, one of them significant" "$work/want"
 
 # Flat memory: a 256 MB line costs no more than a small one.
@@ -165,10 +167,12 @@ fi
 # Live: each line comes out before the next is read, as from adb logcat.
 coproc live { "${zelname[@]}" --annotate 2>&1; }
 printf 'I zel: cmd=5 x\n' >&"${live[1]}"
-IFS= read -r -t 10 first <&"${live[0]}"
+IFS= read -r -t 5 first <&"${live[0]}"
 printf 'I zel: rat=1\n' >&"${live[1]}"
-IFS= read -r -t 10 second <&"${live[0]}"
-exec {live[1]}>&-
+IFS= read -r -t 5 second <&"${live[0]}"
+input=${live[1]}
+exec {input}>&-
+# shellcheck disable=SC2154  # coproc sets live_PID
 wait "$live_PID"
 status=$?
 [[ ${first-} == "I zel: cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x" && ${second-} == "I zel: rat=1(rat_wlan)" && $status == 0 ]]
