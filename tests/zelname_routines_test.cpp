@@ -417,6 +417,9 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
   // read would wait, and this one then gives the writer its next line.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  // Non-blocking, so that a reader that reads before the callback fails
+  // (EAGAIN) instead of waiting for ever.
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
   const std::vector<std::string> sent = {"1\n", "2\n", "3\n"};
   size_t waits = 0;
   LineReader reader(fds[0], [&] {
@@ -434,6 +437,7 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
     EXPECT_EQ(waits, lines) << "a line was read before the output had gone";
   }
   close(fds[0]);
+  EXPECT_EQ(reader.error(), 0);
   EXPECT_EQ(lines, sent.size());
 }
 
