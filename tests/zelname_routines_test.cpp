@@ -256,6 +256,8 @@ TEST(NumberParser, EachRuleBothWays) {
       {"smallest in hex", "-0x80000000", Parse::kOk, INT32_MIN},
       {"2^32 does not wrap to 0", "4294967296", Parse::kOutOfRange, 0},
       {"2^64 + 1 does not wrap to 1", "0x10000000000000001", Parse::kOutOfRange, 0},
+      {"nor in decimal", "18446744073709551617", Parse::kOutOfRange, 0},
+      {"nor 2^64 to 0", "-18446744073709551616", Parse::kOutOfRange, 0},
       {"many leading zeros", std::string(1000, '0') + "29", Parse::kOk, 29},
       {"empty", "", Parse::kNotANumber, 0},
   };
