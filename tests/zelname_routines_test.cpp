@@ -256,6 +256,8 @@ TEST(NumberParser, EachRuleBothWays) {
       {"smallest in hex", "-0x80000000", Parse::kOk, INT32_MIN},
       {"2^32 does not wrap to 0", "4294967296", Parse::kOutOfRange, 0},
       {"2^64 + 1 does not wrap to 1", "0x10000000000000001", Parse::kOutOfRange, 0},
+      {"nor in decimal", "18446744073709551617", Parse::kOutOfRange, 0},
+      {"nor 2^64 to 0", "-18446744073709551616", Parse::kOutOfRange, 0},
       {"many leading zeros", std::string(1000, '0') + "29", Parse::kOk, 29},
       {"empty", "", Parse::kNotANumber, 0},
   };
@@ -417,6 +419,9 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
   // read would wait, and this one then gives the writer its next line.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  // Non-blocking, so that a reader that reads before the callback fails
+  // (EAGAIN) instead of waiting for ever.
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
   const std::vector<std::string> sent = {"1\n", "2\n", "3\n"};
   size_t waits = 0;
   LineReader reader(fds[0], [&] {
@@ -434,6 +439,7 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
     EXPECT_EQ(waits, lines) << "a line was read before the output had gone";
   }
   close(fds[0]);
+  EXPECT_EQ(reader.error(), 0);
   EXPECT_EQ(lines, sent.size());
 }
 

@@ -161,7 +161,7 @@ if ls --quoting-style=shell-escape-always -d / >/dev/null 2>&1; then
     fi
   done
   [[ $agree -ge 100 && ${#differ[@]} == 0 ]]
-  result "quoting as ls --quoting-style=shell-escape-always ($agree names agree${differ:+; differ: ${differ[*]}})"
+  result "quoting as ls --quoting-style=shell-escape-always ($agree names agree${differ:+; ${#differ[@]} differ: ${differ[*]:0:3}})"
   [[ ${#unread[@]} == 0 ]]
   result "every quoted form reads back as its input${unread:+ (not: ${unread[*]})}"
 else
@@ -344,11 +344,11 @@ if [[ -n $python ]]; then
   # A character split by the end of a read block (1 MiB), and a line whose
   # blanks outlast a block before its VALUE, and one that stays blank.
   { head -c 1048575 /dev/zero | tr '\0' a; printf '\xc3\xa9\n'; head -c 1100000 /dev/zero | tr '\0' ' '; printf '6\n'
-    head -c 1100000 /dev/zero | tr '\0' ' '; printf '\r\n5\n'; } >"$work/blocks"
+    head -c 1100000 /dev/zero | tr '\0' ' '; printf '\r\n5\n'; head -c 1100000 /dev/zero | tr '\0' '\r'; printf '6\n'; } >"$work/blocks"
   stdin=$work/blocks
-  json_is "streamed lines: a character across blocks, blanks longer than a block" 'len(d) == 3 and
+  json_is "streamed lines: a character across blocks, blanks longer than a block" 'len(d) == 4 and
     d[0]["input"] == "a" * 1048575 + "\u00e9" and d[1]["input"] == " " * 1100000 + "6" and d[1]["value"] == 6 and
-    d[2]["input"] == "5"' -- msg
+    d[2]["input"] == "5" and d[3]["input"] == "\r" * 1100000 + "6" and d[3]["value"] is None' -- msg
   stdin=$work/logs
   json_is "NUL lines keep their element" '[r["input"] for r in d] == ["6\r", " 19 \r", "\u0000abc", "6\u0000junk", "\u0000", "5"] and d[2]["text"] is None' -- msg
   stdin=$work/longline

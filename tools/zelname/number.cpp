@@ -43,29 +43,22 @@ void NumberParser::feedBytes(const char* p, size_t size) {
           state_ = kDecimal;
         }
         break;
-      case kDecimal:
-        for (; p < end; ++p) {
-          const unsigned digit = static_cast<unsigned>(*p) - '0';
-          if (digit > 9) {
-            state_ = kInvalid;
-            break;
-          }
-          if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 10 + digit;
-        }
-        break;
       case kHexStart:
         state_ = kHex;
         [[fallthrough]];
-      case kHex:
+      case kDecimal:
+      case kHex: {
+        const unsigned base = state_ == kHex ? 16 : 10;
         for (; p < end; ++p) {
           const unsigned digit = hexDigit(*p);
-          if (digit > 15) {
+          if (digit >= base) {
             state_ = kInvalid;
             break;
           }
-          if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 16 + digit;
+          if (magnitude_ <= kLimit) magnitude_ = magnitude_ * base + digit;
         }
         break;
+      }
       case kInvalid:
         return;
     }

@@ -5,6 +5,9 @@
 // options and the shape of the output; the pieces it is made of are
 // text.h (UTF-8, JSON, shell quoting), number.h, value.h (one VALUE as it
 // streams), reader.h (lines of standard input), output.h and table.h.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +144,70 @@ void complain(const std::string& message) { complain(message.data(), message.siz
   exit(2);
 }
 
+// The blanks a line of standard input starts with, held until the line is
+// known not to be blank: the first kInMemory bytes in memory and the rest in
+// an unnamed temporary file, so that no line costs its length in memory (if
+// no temporary file can be made, they stay in memory).
+class HeldBlanks {
+ public:
+  HeldBlanks() = default;
+  HeldBlanks(const HeldBlanks&) = delete;
+  HeldBlanks& operator=(const HeldBlanks&) = delete;
+  ~HeldBlanks() {
+    if (file_ != nullptr) fclose(file_);
+  }
+
+  void add(const char* data, size_t size) {
+    if (spilled_ == 0 && size <= kInMemory - memory_.size()) {
+      memory_.append(data, size);
+      return;
+    }
+    if (file_ == nullptr && spilled_ == 0 && (file_ = tmpfile()) == nullptr) {
+      memory_.append(data, size);
+      return;
+    }
+    if (fwrite(data, 1, size, file_) != size) fail();
+    spilled_ += size;
+  }
+
+  // Hands what is held to sink(data, size), in order, and forgets it.
+  template <typename Sink>
+  void replay(Sink&& sink) {
+    sink(memory_.data(), memory_.size());
+    if (spilled_ > 0) {
+      if (fflush(file_) != 0 || fseek(file_, 0, SEEK_SET) != 0) fail();
+      char block[1 << 16];
+      for (size_t left = spilled_; left > 0;) {
+        const size_t got = fread(block, 1, left < sizeof block ? left : sizeof block, file_);
+        if (got == 0) fail();
+        sink(block, got);
+        left -= got;
+      }
+    }
+    clear();
+  }
+
+  void clear() {
+    memory_.clear();
+    if (spilled_ > 0) {
+      if (fseek(file_, 0, SEEK_SET) != 0 || ftruncate(fileno(file_), 0) != 0) fail();
+      spilled_ = 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kInMemory = size_t{1} << 16;
+
+  [[noreturn]] void fail() {
+    complain(std::string("temporary file error: ") + strerror(errno));
+    exit(1);
+  }
+
+  std::string memory_;
+  FILE* file_ = nullptr;
+  uint64_t spilled_ = 0;
+};
+
 // Writes each VALUE's result as text or as a JSON object.
 class Printer {
  public:
@@ -160,10 +227,9 @@ class Printer {
   }
 
   ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
-    if (json_) {
-      if (holding_ && !hold(data, size)) return;
-      input_.add(data, size);
-    }
+    // The VALUE sees every byte, held blanks too: a CR among them is part
+    // of it.
+    if (json_ && (!holding_ || hold(data, size))) input_.add(data, size);
     value_.add(data, size, lasting);
   }
 
@@ -256,14 +322,12 @@ class Printer {
     while (blank < size && (data[blank] == ' ' || data[blank] == '\t' || data[blank] == '\r'))
       ++blank;
     if (blank == size) {
-      held_.append(data, size);
+      held_.add(data, size);
       return false;
     }
     holding_ = false;
     startElement();
-    input_.add(held_.data(), held_.size());
-    held_.clear();
-    if (held_.capacity() > kHeldKept) std::string().swap(held_);
+    held_.replay([this](const char* blanks, size_t length) { input_.add(blanks, length); });
     return true;
   }
 
@@ -274,14 +338,12 @@ class Printer {
     input_.begin();
   }
 
-  static constexpr size_t kHeldKept = size_t{1} << 16;
-
   bool json_;
   bool first_ = true;
   const Kind* kind_ = nullptr;
   bool holding_ = false;
   bool skipBlank_ = false;
-  std::string held_;  // the blanks a line of standard input starts with
+  HeldBlanks held_;
   JsonString input_;
   Value value_;
   Decoded result_;
