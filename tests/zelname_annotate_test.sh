@@ -165,17 +165,20 @@ else
 fi
 
 # Live: each line comes out before the next is read, as from adb logcat.
-coproc live { "${zelname[@]}" --annotate 2>&1; }
-printf 'I zel: cmd=5 x\n' >&"${live[1]}"
-IFS= read -r -t 5 first <&"${live[0]}"
-printf 'I zel: rat=1\n' >&"${live[1]}"
-IFS= read -r -t 5 second <&"${live[0]}"
-input=${live[1]}
-exec {input}>&-
-# shellcheck disable=SC2154  # coproc sets live_PID
-wait "$live_PID"
+mkfifo "$work/to" "$work/from"
+"${zelname[@]}" --annotate <"$work/to" >"$work/from" 2>&1 &
+live=$!
+exec {to}>"$work/to" {from}<"$work/from"
+first='' second=''
+printf 'I zel: cmd=5 x\n' >&"$to"
+IFS= read -r -t 5 first <&"$from"
+printf 'I zel: rat=1\n' >&"$to"
+IFS= read -r -t 5 second <&"$from"
+exec {to}>&-
+wait "$live"
 status=$?
-[[ ${first-} == "I zel: cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x" && ${second-} == "I zel: rat=1(rat_wlan)" && $status == 0 ]]
+exec {from}<&-
+[[ $first == "I zel: cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x" && $second == "I zel: rat=1(rat_wlan)" && $status == 0 ]]
 result "a live pipe: each line written before the next one arrives"
 
 # Errors: usage errors (status 2), then read and write errors (status 1).
