@@ -46,13 +46,14 @@ Kind makeKind(const char* name, std::vector<std::pair<int32_t, const char*>> row
   std::sort(rows.begin(), rows.end());
   Kind kind;
   kind.name = name;
-  kind.json = std::string("{\"kind\": \"") + name + "\", ";
+  kind.json = std::string("{\"kind\": \"") + name + "\"";
+  kind.jsonInput = ",\n  " + kind.json + ", \"input\": ";
   for (const auto& row : rows) {
     const size_t length = strlen(row.second);
     const std::string textLine = std::string(row.second, length) + "\n";
     const std::string valueLine = std::to_string(row.first) + "\n";
     kind.rows.push_back({row.first, row.second, length,
-                         "\"value\": " + std::to_string(row.first) +
+                         ", \"value\": " + std::to_string(row.first) +
                              ", \"text\": " + jsonString(row.second, length) + "}",
                          Output::padded(textLine), Output::padded(valueLine), textLine.size(),
                          valueLine.size()});

@@ -17,7 +17,7 @@ struct Row {
   int32_t value;
   const char* text;
   size_t length;
-  std::string json;  // "\"value\": VALUE, \"text\": TEXT}", TEXT as a JSON string, made once
+  std::string json;  // ", \"value\": VALUE, \"text\": TEXT}", TEXT as a JSON string, made once
   // The output lines of a hit, made once: "TEXT\n" for a number, "VALUE\n"
   // for a text, as Output::padded() keeps them.
   std::string textLine, valueLine;
@@ -26,7 +26,8 @@ struct Row {
 
 struct Kind {
   const char* name;
-  std::string json;       // "{\"kind\": \"NAME\", ", made once
+  std::string json;       // "{\"kind\": \"NAME\"", made once
+  std::string jsonInput;  // ",\n  {\"kind\": \"NAME\", \"input\": ", the start of a VALUE's
   std::vector<Row> rows;  // ascending by value
   int64_t first = 0;      // the value of dense[0]
   // The index in rows of each value from `first` on, or -1: indices, not

@@ -125,6 +125,14 @@ void JsonString::add(const char* data, size_t size) {
   }
   // In slices, so that each fits the output block with its escapes.
   const size_t slice = out_.capacity() / kJsonExpansion;
+  if (size <= slice) {  // a line of a log: one slice, no loop
+    const size_t consumed = escape(p, size, false);
+    if (consumed < size) {
+      carried_ = size - consumed;
+      memcpy(carry_, p + consumed, carried_);
+    }
+    return;
+  }
   while (size > 0) {
     const size_t part = size < slice ? size : slice;
     const bool rest = part == size;
@@ -139,10 +147,9 @@ void JsonString::add(const char* data, size_t size) {
   }
 }
 
-void JsonString::end() {
-  if (carried_ > 0) escape(carry_, carried_, true);
+void JsonString::flushCarried() {
+  escape(carry_, carried_, true);
   carried_ = 0;
-  out_.put('"');
 }
 
 size_t JsonString::escape(const unsigned char* data, size_t size, bool last) {

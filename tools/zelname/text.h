@@ -65,9 +65,13 @@ class JsonString {
   explicit JsonString(Output& out) : out_(out) {}
   void begin() { out_.put('"'); }
   void add(const char* data, size_t size);
-  void end();
+  void end() {
+    if (carried_ > 0) flushCarried();
+    out_.put('"');
+  }
 
  private:
+  void flushCarried();
   // Escapes what it can of data into out_; returns the bytes consumed, which
   // leave out at most 3 bytes of a sequence that more input may complete.
   size_t escape(const unsigned char* data, size_t size, bool last);

@@ -187,6 +187,8 @@ class HeldBlanks {
     clear();
   }
 
+  bool empty() const { return memory_.empty() && spilled_ == 0; }
+
   void clear() {
     memory_.clear();
     if (spilled_ > 0) {
@@ -244,7 +246,6 @@ class Printer {
     if (json_) {
       input_.end();
       if (result_.row != nullptr) {
-        out.put(", ");
         out.put(result_.row->json.data(), result_.row->json.size());
       } else {
         out.put(", \"value\": ");
@@ -327,14 +328,18 @@ class Printer {
     }
     holding_ = false;
     startElement();
-    held_.replay([this](const char* blanks, size_t length) { input_.add(blanks, length); });
+    if (!held_.empty()) {
+      held_.replay([this](const char* blanks, size_t length) { input_.add(blanks, length); });
+    }
     return true;
   }
 
   void startElement() {
-    separate();
-    out.put(kind_->json.data(), kind_->json.size());
-    out.put("\"input\": ");
+    // ",\n  {...\"input\": " in one copy; the first element goes without
+    // the comma.
+    const std::string& start = kind_->jsonInput;
+    out.put(start.data() + first_, start.size() - first_);
+    first_ = false;
     input_.begin();
   }
 
