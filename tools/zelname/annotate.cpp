@@ -41,8 +41,17 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
     const std::string& key = keys_[i];
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
-    byLastByte_[static_cast<unsigned char>(key.back())].push_back(static_cast<int>(i));
   }
+  // The keys grouped by their last byte, each group's entries side by side.
+  for (unsigned last = 0; last < 256; ++last) {
+    endingsFrom_[last] = static_cast<uint32_t>(endings_.size());
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (static_cast<unsigned char>(keys_[i].back()) == last) {
+        endings_.push_back({keys_[i].data(), keys_[i].size(), static_cast<int>(i)});
+      }
+    }
+  }
+  endingsFrom_[256] = static_cast<uint32_t>(endings_.size());
 }
 
 inline int FieldScanner::findKey(const char* name, size_t length) const {
@@ -63,11 +72,14 @@ inline int FieldScanner::keyBefore(const char* chunk, const char* at) const {
     // Every key and the byte before it lie in this chunk: the word before
     // '=' is a key if it ends like one, is one and starts after a byte that
     // is not a word byte. Most words before '=' in a log end like no key.
-    for (const int i : byLastByte_[static_cast<unsigned char>(at[-1])]) {
-      const std::string& key = keys_[static_cast<size_t>(i)];
-      const char* const start = at - key.size();
-      if (start[0] == key[0] && !word(start[-1]) && memcmp(start, key.data(), key.size()) == 0) {
-        return i;
+    const unsigned char last = static_cast<unsigned char>(at[-1]);
+    for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop =
+                                                                     endings_.data() +
+                                                                     endingsFrom_[last + 1];
+         e < stop; ++e) {
+      const char* const start = at - e->length;
+      if (start[0] == e->name[0] && !word(start[-1]) && memcmp(start, e->name, e->length) == 0) {
+        return e->key;
       }
     }
     return -1;

@@ -50,6 +50,9 @@ class FieldScanner {
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
   // field() gets its index.
   explicit FieldScanner(std::vector<std::string> keys);
+  // It points into its own keys.
+  FieldScanner(const FieldScanner&) = delete;
+  FieldScanner& operator=(const FieldScanner&) = delete;
 
   static constexpr size_t kMaxKeyLength = 64;
 
@@ -77,7 +80,15 @@ class FieldScanner {
   std::vector<std::vector<int>> byLength_;  // the keys of each length
   // Bit n - 1 of entry c is set when a key of n bytes starts with byte c.
   uint64_t lengthsByFirstByte_[256] = {};
-  std::vector<int> byLastByte_[256];  // the keys that end in each byte
+  // The keys by their last byte: those ending in byte c are
+  // endings_[endingsFrom_[c]] up to endings_[endingsFrom_[c + 1]].
+  struct Ending {
+    const char* name;  // keys_[key]'s bytes
+    size_t length;
+    int key;
+  };
+  std::vector<Ending> endings_;
+  uint32_t endingsFrom_[257] = {};
 
   // The last bytes of the stream before the current chunk: enough to see
   // the longest key and the byte before it.
