@@ -5,7 +5,7 @@
 # GoogleTest and Google Benchmark out of reach: the parent must configure,
 # build only the library (and zelname when it asks), link its consumer to
 # ZelUtils::zelutils, and get no test, no install rule and no cache setting
-# of the library's.
+# of the library's; a C++11 parent still builds them.
 # Usage: subproject_test.sh SOURCE_DIR WORK CXX [CXX_FLAGS]
 set -uo pipefail
 source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
@@ -41,13 +41,15 @@ if build plain; then
   [[ $failures == 0 ]] && ok "plain: library and consumer only, no tests, no install rules, no cache settings"
 fi
 
-if build with-zelname -DZELUTILS_BUILD_TOOLS=ON; then
+# Also a parent of an older standard than the library's sources: each target
+# asks for its own.
+if build with-zelname -DZELUTILS_BUILD_TOOLS=ON -DCMAKE_CXX_STANDARD=11; then
   dir=$work/with-zelname
   [[ $(built "$dir") == "consumer libzelutils.so.1.0.0 zelname " ]] || fail "with-zelname: built $(built "$dir")"
   before=$failures
   zelname=$(find "$dir" -type f -name zelname)
   [[ -n $zelname && $("$zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || fail "with-zelname: zelname does not run"
-  [[ $failures == "$before" ]] && ok "with-zelname: zelname built when asked"
+  [[ $failures == "$before" ]] && ok "with-zelname: zelname built when asked, in a C++11 parent"
 fi
 
 finish

@@ -7,6 +7,13 @@
 
 #include <zelutils/ZelUtils.h>
 
+// Asked for a language mode, the build must have compiled this in it: a
+// package target that raises its consumers' standard does so silently.
+#ifdef ZELUTILS_CONSUMER_CPLUSPLUS
+static_assert(__cplusplus == ZELUTILS_CONSUMER_CPLUSPLUS,
+              "not compiled in the C++ standard the consumer asked for");
+#endif
+
 static int failures = 0;
 
 static void expectText(const char* got, const char* want) {

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# Every fuzz_NAME.cpp in the source directory has its seeds in corpus/NAME,
+# a built fuzz_NAME that defines LLVMFuzzerTestOneInput, and the two fuzz
+# tests that run it (fuzz_NAME_corpus over the seeds and reproducers, then
+# fuzz_NAME), so a target left out of the build is not left unfuzzed.
+# Usage: targets_test.sh FUZZ_SOURCE_DIR BINARY_DIR BUILD_DIR
+set -u
+sources=$1 binaries=$2 build=$3
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
+registered=$(ctest --test-dir "$build" -N -L '^fuzz$' | sed -En 's/^ *Test +#[0-9]+: //p') ||
+  die "ctest -N in $build"
+for source in "$sources"/fuzz_*.cpp; do
+  [[ -e $source ]] || die "no fuzz_*.cpp in $sources"
+  name=$(basename "$source" .cpp) target=${name#fuzz_}
+  [[ -n $(ls -A "$sources/corpus/$target" 2>/dev/null) ]] || fail "$name: no seeds in corpus/$target"
+  if readelf -sW "$binaries/$name" 2>/dev/null | grep -Eq ' FUNC +GLOBAL +DEFAULT +[0-9]+ LLVMFuzzerTestOneInput$'; then
+    ok "$name: built, and defines LLVMFuzzerTestOneInput"
+  else
+    fail "$name: no fuzz target $binaries/$name defining LLVMFuzzerTestOneInput"
+  fi
+  for test in "${name}_corpus" "$name"; do
+    grep -Fxq "$test" <<<"$registered" || fail "$name: no fuzz test $test"
+  done
+done
+finish
