@@ -85,12 +85,12 @@ def peak_resident(argv, stdin_path):
     return seconds, peak
 
 
-def write_values(path, count, misses, rng):
-    """count values, one per line: texts' values 1 to 22, and a share of
-    misses among 23 to 99."""
+def write_values(path, count, misses, rng, first, last):
+    """count values, one per line: the table's from first to last, and a
+    share of misses among the 77 values past the last."""
     with open(path, "w") as f:
         for start in range(0, count, 100_000):
-            f.write("".join(f"{rng.randint(23, 99) if rng.random() < misses else rng.randint(1, 22)}\n"
+            f.write("".join(f"{rng.randint(last + 1, last + 77) if rng.random() < misses else rng.randint(first, last)}\n"
                             for _ in range(min(100_000, count - start))))
 
 
@@ -148,12 +148,15 @@ def main():
         rng = random.Random(1)
         table = os.path.join(work, "table")
         listing = subprocess.run([zelname, "--list", "msg"], check=True, capture_output=True, text=True)
+        # The message values from the first to the last, as the table has them.
+        listed = [int(row.split("\t")[1]) for row in listing.stdout.splitlines()]
+        first, last = min(listed), max(listed)
         with open(table, "w") as f:
             f.writelines("\t".join(row.split("\t")[1:]) + "\n" for row in listing.stdout.splitlines())
         floor = [build_floor(work), table]
         values = {share: os.path.join(work, f"values{share}") for share in (0, 30, 50)}
         for share, path in values.items():
-            write_values(path, count, share / 100, rng)
+            write_values(path, count, share / 100, rng, first, last)
 
         # Hits only.
         out = os.path.join(work, "out")

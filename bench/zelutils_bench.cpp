@@ -5,14 +5,12 @@
 #include <stdio.h>
 
 #include <map>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <zelutils/ZelUtils.h>
 
 namespace {
-
-// Every command value in turn, so no single key path is all the predictor sees.
-constexpr int kHitKeys = 28;
 
 std::map<int32_t, const char*> copyOfCommandTable() {
   ZelUtils::init();
@@ -26,22 +24,63 @@ const std::map<int32_t, const char*>& bareTable() {
   return table;
 }
 
+// Every command value in turn, so no single key path is all the predictor
+// sees, and as many values past the last one for the misses: both taken from
+// the table, so that a new row neither changes the mix nor turns a miss into
+// a hit.
+struct Keys {
+  std::vector<int32_t> hits;
+  std::vector<int32_t> misses;
+};
+
+const Keys& keys() {
+  static const Keys keys = [] {
+    Keys made;
+    for (const auto& row : bareTable()) made.hits.push_back(row.first);
+    for (size_t i = 1; i <= made.hits.size(); ++i)
+      made.misses.push_back(made.hits.back() + static_cast<int32_t>(i));
+    return made;
+  }();
+  return keys;
+}
+
+// The next key of a list, wrapping by a compare rather than a division, so
+// that the loop costs the subject and its baseline alike and little.
+class KeyCycle {
+ public:
+  explicit KeyCycle(const std::vector<int32_t>& keys) : keys_(keys) {}
+  int32_t next() {
+    const int32_t key = keys_[index_];
+    if (++index_ == keys_.size()) index_ = 0;
+    return key;
+  }
+
+ private:
+  const std::vector<int32_t>& keys_;
+  size_t index_ = 0;
+};
+
 __attribute__((noinline)) const char* bareFind(const std::map<int32_t, const char*>& table,
                                                int32_t key) {
   const auto row = table.find(key);
   return row == table.end() ? "" : row->second;
 }
 
-// Filled at run time so the compiler cannot fold the baseline's loads away.
-const char* kTextsByIndex[kHitKeys];
+// Filled at run time so the compiler cannot fold the baseline's loads away:
+// the texts by value from the first command value to the last.
+std::vector<const char*> gTextsByIndex;
 
 void fillTextsByIndex() {
-  for (const auto& row : bareTable()) kTextsByIndex[row.first - 1] = row.second;
+  const auto& table = bareTable();
+  gTextsByIndex.assign(static_cast<size_t>(table.rbegin()->first - table.begin()->first + 1), "");
+  for (const auto& row : table)
+    gTextsByIndex[static_cast<size_t>(row.first - table.begin()->first)] = row.second;
 }
 
 __attribute__((noinline)) const char* boundsCheckedIndex(int32_t key) {
-  if (key < 1 || key > kHitKeys) return "";
-  return kTextsByIndex[key - 1];
+  const int32_t first = keys().hits.front();
+  if (key < first || key - first >= static_cast<int32_t>(gTextsByIndex.size())) return "";
+  return gTextsByIndex[static_cast<size_t>(key - first)];
 }
 
 __attribute__((noinline)) void bareSnprintf(char* buffer, int32_t key) {
@@ -50,49 +89,39 @@ __attribute__((noinline)) void bareSnprintf(char* buffer, int32_t key) {
 
 void BM_BaselineMapFind(benchmark::State& state) {
   const auto& table = bareTable();
-  int32_t key = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(bareFind(table, key % kHitKeys + 1));
-    ++key;
-  }
+  KeyCycle key(keys().hits);
+  for (auto _ : state) benchmark::DoNotOptimize(bareFind(table, key.next()));
 }
 BENCHMARK(BM_BaselineMapFind);
 
 void BM_BaselineArrayIndex(benchmark::State& state) {
   fillTextsByIndex();
-  int32_t key = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(boundsCheckedIndex(key % kHitKeys + 1));
-    ++key;
-  }
+  KeyCycle key(keys().hits);
+  for (auto _ : state) benchmark::DoNotOptimize(boundsCheckedIndex(key.next()));
 }
 BENCHMARK(BM_BaselineArrayIndex);
 
 void BM_BaselineSnprintf(benchmark::State& state) {
   char buffer[512];
-  int32_t key = 0;
+  KeyCycle key(keys().misses);
   for (auto _ : state) {
-    bareSnprintf(buffer, key % kHitKeys + 29);
+    bareSnprintf(buffer, key.next());
     benchmark::DoNotOptimize(buffer);
-    ++key;
   }
 }
 BENCHMARK(BM_BaselineSnprintf);
 
-// Keys firstKey .. firstKey + 27: command values 1 to 28 hit, 29 and up miss.
-void BM_Lookup(benchmark::State& state, int32_t firstKey) {
+// Every command value in turn, or as many values past the last one.
+void BM_Lookup(benchmark::State& state, bool hit) {
   ZelUtils::init();
-  int32_t key = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(key % kHitKeys + firstKey)));
-    ++key;
-  }
+  KeyCycle key(hit ? keys().hits : keys().misses);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(key.next())));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_Lookup, hit, 1);
-BENCHMARK_CAPTURE(BM_Lookup, hit, 1)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Lookup, miss, kHitKeys + 1);
+BENCHMARK_CAPTURE(BM_Lookup, hit, true);
+BENCHMARK_CAPTURE(BM_Lookup, hit, true)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Lookup, miss, false);
 
 // Both readers at an odd address, from a buffer the compiler cannot see through.
 template <typename Reader>
@@ -109,12 +138,11 @@ BENCHMARK_CAPTURE(BM_ReadAtOddAddress, getUint16, &ZelUtils::getUint16);
 
 void BM_Formatter(benchmark::State& state) {
   char buffer[512];
-  int32_t key = 0;
+  KeyCycle key(keys().misses);
   for (auto _ : state) {
     tzel_format_log_msg(buffer, sizeof buffer, "zel_cmd_enum_type=%d string value is not known",
-                        key % kHitKeys + 29);
+                        key.next());
     benchmark::DoNotOptimize(buffer);
-    ++key;
   }
 }
 BENCHMARK(BM_Formatter);

@@ -1,14 +1,17 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
-// The six kinds of display text in one list, for the code around the library
-// (zelname, the tests, the fuzzers): each kind's name (zelname's KIND and the
-// first column of tests/data/display_texts.tsv), its enumeration, its lookup
-// and its table, in the order the library fills the tables.
+// The kinds of display text in one list: each kind's name (zelname's KIND and
+// the first column of tests/data/display_texts.tsv), its enumeration, its
+// lookup and its table, in the order the library fills the tables. The
+// library's table definitions, fill and lookups (src/names.cpp), zelname, the
+// tests and the fuzzers are all written from it.
 //
 //   #define ROW(name, Enum, lookup, table) ...
 //   ZELUTILS_KINDS(ROW)
 //
-// A seventh enumeration is one more line here (see CONTRIBUTING.md).
+// Another enumeration is one more line here (see CONTRIBUTING.md): the
+// configure step checks that cmake/zelutils.map exports its lookup and table,
+// and src/names.cpp needs its rows as TABLERows.
 #ifndef ZELUTILS_SRC_KINDS_H
 #define ZELUTILS_SRC_KINDS_H
 

@@ -8,27 +8,29 @@
 #include <zelutils/ZelUtils.h>
 
 #include "diagnostic.h"
+#include "kinds.h"
 
-// Constructed empty at load, in this order, and destroyed in reverse at unload.
-std::map<zel_cmd_enum_type, const char* const> ZelUtils::cmd;
-std::map<zel_msg_enum_type, const char* const> ZelUtils::msg;
-std::map<zel_network_state_enum_type, const char* const> ZelUtils::netState;
-std::map<zel_rat_type, const char* const> ZelUtils::ratType;
-std::map<zel_rat_subtype, const char* const> ZelUtils::ratSubtype;
-std::map<ZelRetType, const char* const> ZelUtils::retType;
+// Constructed empty at load, in the order of src/kinds.h, and destroyed in
+// reverse at unload. (A kind listed there needs its declaration in the header.)
+#define ZELUTILS_DEFINE_TABLE(name, Enum, lookup, table) \
+  std::map<Enum, const char* const> ZelUtils::table;
+ZELUTILS_KINDS(ZELUTILS_DEFINE_TABLE)
+#undef ZELUTILS_DEFINE_TABLE
 
 bool ZelUtils::isInitNeeded = true;
 const char* const ZelUtils::EMPTY_STRING = "";
 
 namespace {
 
+// Each kind's rows are TABLERows, after the kind's table in src/kinds.h: the
+// fill and the lookups below are written once, for every kind listed there.
 template <typename Enum>
 struct NameRow {
   Enum value;
   const char* text;
 };
 
-const NameRow<zel_cmd_enum_type> kCmdRows[] = {
+const NameRow<zel_cmd_enum_type> cmdRows[] = {
     {ZEL_REQUEST_INIT_CMD, "ZEL_REQUEST_INIT_CMD"},
     {ZEL_REQUEST_REG_ROLE_CMD, "ZEL_REQUEST_REG_ROLE_CMD"},
     {ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD, "ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD"},
@@ -59,7 +61,7 @@ const NameRow<zel_cmd_enum_type> kCmdRows[] = {
     {ZEL_REQUEST_VENDOR_CMD, "ZEL_REQUEST_VENDOR_CMD"},
 };
 
-const NameRow<zel_msg_enum_type> kMsgRows[] = {
+const NameRow<zel_msg_enum_type> msgRows[] = {
     {ZEL_RESPONSE_REG_ROLE_MSG, "ZEL_RESPONSE_REG_ROLE_MSG"},
     {ZEL_RESPONSE_GET_COMPATIBLE_NWS_MSG, "ZEL_RESPONSE_GET_COMPATIBLE_NWS_MSG"},
     {ZEL_RESPONSE_CONFIRM_NW_MSG, "ZEL_RESPONSE_CONFIRM_NW_MSG"},
@@ -84,7 +86,7 @@ const NameRow<zel_msg_enum_type> kMsgRows[] = {
     {ZEL_REQUEST_POST_BQE_RESULTS, "ZEL_REQUEST_POST_BQE_RESULTS"},
 };
 
-const NameRow<zel_network_state_enum_type> kNetStateRows[] = {
+const NameRow<zel_network_state_enum_type> netStateRows[] = {
     {ZEL_NW_STATE_CONNECTING, "connecting"},
     {ZEL_NW_STATE_CONNECTED, "connected"},
     {ZEL_NW_STATE_SUSPENDED, "suspended"},
@@ -93,12 +95,12 @@ const NameRow<zel_network_state_enum_type> kNetStateRows[] = {
     {ZEL_NW_STATE_UNKNOWN_OR_INVALID, "unknown or invalid"},
 };
 
-const NameRow<zel_rat_type> kRatTypeRows[] = {
+const NameRow<zel_rat_type> ratTypeRows[] = {
     {ZEL_RAT_WWAN, "rat_wwan"}, {ZEL_RAT_WLAN, "rat_wlan"},       {ZEL_RAT_ANY, "rat_any"},
     {ZEL_RAT_NONE, "rat_none"}, {ZEL_RAT_INVALID, "rat_invalid"},
 };
 
-const NameRow<zel_rat_subtype> kRatSubtypeRows[] = {
+const NameRow<zel_rat_subtype> ratSubtypeRows[] = {
     {ZEL_RAT_SUBTYPE_UNKNOWN, "subtype_unknown"}, {ZEL_RAT_SUBTYPE_GPRS, "subtype_gprs"},
     {ZEL_RAT_SUBTYPE_EDGE, "subtype_edge"},       {ZEL_RAT_SUBTYPE_UMTS, "subtype_umts"},
     {ZEL_RAT_SUBTYPE_CDMA, "subtype_cdma"},       {ZEL_RAT_SUBTYPE_EVDO_0, "subtype_evdo_0"},
@@ -110,7 +112,7 @@ const NameRow<zel_rat_subtype> kRatSubtypeRows[] = {
     {ZEL_RAT_SUBTYPE_WLAN_B, "subtype_wlan_b"},   {ZEL_RAT_SUBTYPE_WLAN_G, "subtype_wlan_g"},
 };
 
-const NameRow<ZelRetType> kRetTypeRows[] = {
+const NameRow<ZelRetType> retTypeRows[] = {
     {ZEL_RET_ERR_READING_FILE_STAT, "ZEL_RET_ERR_READING_FILE_STAT"},
     {ZEL_RET_PARSER_NO_MATCH, "ZEL_RET_PARSER_NO_MATCH"},
     {ZEL_RET_PARSER_VALIDATION_FAIL, "ZEL_RET_PARSER_VALIDATION_FAIL"},
@@ -134,12 +136,10 @@ void insertRows(std::map<Enum, const char* const>& table, const NameRow<Enum> (&
 
 void fillTables() {
   try {
-    insertRows(ZelUtils::cmd, kCmdRows);
-    insertRows(ZelUtils::msg, kMsgRows);
-    insertRows(ZelUtils::netState, kNetStateRows);
-    insertRows(ZelUtils::ratType, kRatTypeRows);
-    insertRows(ZelUtils::ratSubtype, kRatSubtypeRows);
-    insertRows(ZelUtils::retType, kRetTypeRows);
+    // A kind listed in src/kinds.h without its TABLERows array above fails here.
+#define ZELUTILS_FILL_TABLE(name, Enum, lookup, table) insertRows(ZelUtils::table, table##Rows);
+    ZELUTILS_KINDS(ZELUTILS_FILL_TABLE)
+#undef ZELUTILS_FILL_TABLE
   } catch (...) {
     // Only a failed node allocation can throw here. catch (...) rather than
     // std::bad_alloc: built without RTTI, the library holds its own local copy
@@ -188,26 +188,11 @@ const char* lookupName(const std::map<Enum, const char* const>& table, Enum valu
 
 void ZelUtils::init() { ensureFilled(); }
 
-const char* ZelUtils::getZelCmdStr(zel_cmd_enum_type value) {
-  return lookupName(cmd, value, "zel_cmd_enum_type=%d string value is not known");
-}
-
-const char* ZelUtils::getZelMsgStr(zel_msg_enum_type value) {
-  return lookupName(msg, value, "zel_msg_enum_type=%d string value is not known");
-}
-
-const char* ZelUtils::getZelNwStateStr(zel_network_state_enum_type value) {
-  return lookupName(netState, value, "zel_network_state_enum_type=%d string value is not known");
-}
-
-const char* ZelUtils::getZelRatStr(zel_rat_type value) {
-  return lookupName(ratType, value, "zel_rat_type=%d string value is not known");
-}
-
-const char* ZelUtils::getZelRatSubTypeStr(zel_rat_subtype value) {
-  return lookupName(ratSubtype, value, "zel_rat_subtype=%d string value is not known");
-}
-
-const char* ZelUtils::getZelRetTypeStr(ZelRetType value) {
-  return lookupName(retType, value, "ZelRetType=%d string value is not known");
-}
+// The miss text of each lookup is its enumeration's name, "=", the value and
+// " string value is not known".
+#define ZELUTILS_DEFINE_LOOKUP(name, Enum, lookup, table)                   \
+  const char* ZelUtils::lookup(Enum value) {                                \
+    return lookupName(table, value, #Enum "=%d string value is not known"); \
+  }
+ZELUTILS_KINDS(ZELUTILS_DEFINE_LOOKUP)
+#undef ZELUTILS_DEFINE_LOOKUP

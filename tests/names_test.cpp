@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <string.h>
 
-#include <limits>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -51,12 +50,34 @@ static_assert(std::is_same<decltype(&ZelUtils::getUint16), uint16_t (*)(const ui
 [[maybe_unused]] constexpr void (*kFormatter)(char*, int32_t, const char*,
                                               ...) = &tzel_format_log_msg;
 
-// Nor the lookup of another kind.
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelCmdStr), zel_msg_enum_type>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelMsgStr), zel_cmd_enum_type>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelNwStateStr), zel_rat_type>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelRatStr), zel_rat_subtype>);
-static_assert(!std::is_invocable_v<decltype(&ZelUtils::getZelRatSubTypeStr), zel_rat_type>);
+// Nor the lookup of another kind: every lookup against every other kind's
+// enumeration, for the kinds src/kinds.h lists.
+template <typename... Enums>
+struct EnumList {};
+#define ZELUTILS_KIND_ENUM(name, Enum, lookup, table) Enum,
+using AllEnums = EnumList<ZELUTILS_KINDS(ZELUTILS_KIND_ENUM) void>;
+#undef ZELUTILS_KIND_ENUM
+template <typename Lookup, typename Own, typename... Enums>
+constexpr bool takesNoOtherKind(EnumList<Enums...>) {
+  return ((std::is_same<Enums, Own>::value || std::is_void<Enums>::value ||
+           !std::is_invocable_v<Lookup, Enums>)&&...);
+}
+#define ZELUTILS_KIND_OWN_ENUM(name, Enum, lookup, table)                        \
+  static_assert(takesNoOtherKind<decltype(&ZelUtils::lookup), Enum>(AllEnums{}), \
+                #lookup " must take no other kind's enumeration");
+ZELUTILS_KINDS(ZELUTILS_KIND_OWN_ENUM)
+#undef ZELUTILS_KIND_OWN_ENUM
+
+// A kind src/kinds.h lists gets its hits, misses and miss text from the
+// transcription; without rows there it would be tested for nothing.
+TEST(Names, EveryKindHasTranscribedRows) {
+  for (const std::string& kind : kindNames()) {
+    size_t rows = 0;
+    for (const auto& row : expectedRows()) rows += row.kind == kind;
+    EXPECT_GT(rows, 0u) << "src/kinds.h lists " << kind
+                        << ", but tests/data/display_texts.tsv has no row of it";
+  }
+}
 
 TEST(Names, EveryValueYieldsItsTextAsOneStablePointer) {
   for (const auto& row : expectedRows()) {
@@ -86,53 +107,27 @@ TEST(Names, TablesHoldExactlyTheTranscribedRowsInSignedOrder) {
   }
 }
 
-struct Miss {
-  const char* kind;
-  int32_t value;
-  const char* diagnostic;
-};
-
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-
-const Miss kMisses[] = {
-    {"cmd", 0, "zel_cmd_enum_type=0 string value is not known"},
-    {"cmd", 29, "zel_cmd_enum_type=29 string value is not known"},
-    {"cmd", -1, "zel_cmd_enum_type=-1 string value is not known"},
-    {"cmd", kMax, "zel_cmd_enum_type=2147483647 string value is not known"},
-    {"cmd", kMin, "zel_cmd_enum_type=-2147483648 string value is not known"},
-    {"msg", 0, "zel_msg_enum_type=0 string value is not known"},
-    {"msg", 23, "zel_msg_enum_type=23 string value is not known"},
-    {"msg", -6, "zel_msg_enum_type=-6 string value is not known"},
-    {"state", 6, "zel_network_state_enum_type=6 string value is not known"},
-    {"state", -1, "zel_network_state_enum_type=-1 string value is not known"},
-    {"rat", 5, "zel_rat_type=5 string value is not known"},
-    {"rat", -1, "zel_rat_type=-1 string value is not known"},
-    {"subtype", 16, "zel_rat_subtype=16 string value is not known"},
-    {"subtype", 17, "zel_rat_subtype=17 string value is not known"},
-    {"subtype", 18, "zel_rat_subtype=18 string value is not known"},
-    {"subtype", 19, "zel_rat_subtype=19 string value is not known"},
-    {"subtype", 22, "zel_rat_subtype=22 string value is not known"},
-    {"subtype", -20, "zel_rat_subtype=-20 string value is not known"},
-    {"ret", 0, "ZelRetType=0 string value is not known"},
-    {"ret", 3, "ZelRetType=3 string value is not known"},
-    {"ret", -12, "ZelRetType=-12 string value is not known"},
-    {"ret", kMin, "ZelRetType=-2147483648 string value is not known"},
-};
-
+// The misses are the values the transcription does not list (just past each
+// end, the gaps, 0, -1, the extremes), so a new row never turns one into a hit.
 TEST(Names, MissYieldsEmptyStringAndFormatsItsDiagnostic) {
   ZelUtils::init();
   takeDiagnostics();
-  for (const Miss& miss : kMisses) {
-    SCOPED_TRACE(std::string(miss.kind) + " " + std::to_string(miss.value));
-    const char* result = lookup(miss.kind, miss.value);
-    EXPECT_EQ(result, ZelUtils::EMPTY_STRING);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(strlen(result), 0u);
-    const auto diagnostics = takeDiagnostics();
-    ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0].text, miss.diagnostic);
-    EXPECT_EQ(diagnostics[0].capacity, 512);
+  for (const std::string& kind : kindNames()) {
+    const std::vector<int32_t> misses = zelutils_test::missValues(kind);
+    // At least below, above, and one extreme: the rest may be listed values.
+    EXPECT_GE(misses.size(), 3u) << kind;
+    for (const int32_t value : misses) {
+      SCOPED_TRACE(kind + " " + std::to_string(value));
+      const char* result = lookup(kind, value);
+      ASSERT_NE(result, nullptr);
+      EXPECT_TRUE(result == ZelUtils::EMPTY_STRING)
+          << "gave \"" << result << "\": the table has a row the transcription lacks";
+      EXPECT_EQ(strlen(result), 0u);
+      const auto diagnostics = takeDiagnostics();
+      ASSERT_EQ(diagnostics.size(), 1u);
+      EXPECT_EQ(diagnostics[0].text, zelutils_test::missText(kind, value));
+      EXPECT_EQ(diagnostics[0].capacity, 512);
+    }
   }
   EXPECT_EQ(zelutils_test::tableSizes(), zelutils_test::expectedSizes())
       << "a miss changed a table";

@@ -19,6 +19,8 @@ fi
 suites=("$@")
 [[ ${#suites[@]} -gt 0 ]] || read -r -a suites <<<"${ZELUTILS_SUITES:-${all_suites[*]}}"
 log_dir=$PWD/build/logs
+# The test presets fix no job count: CTest runs this many tests at once.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 mkdir -p "$log_dir"
 
 # Whether a Debian package is installed; off Debian every package counts as

@@ -28,8 +28,8 @@ grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/a
 exports() {
   # Demangled after the version suffix is gone: llvm-nm leaves a versioned
   # name mangled.
-  "$nm" -D --defined-only "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9]+$//' |
-    grep -Evx 'ZELUTILS_[0-9]*|__bss_start|_edata|_end' | c++filt | tr -d ' ' | sort >"$work/exported"
+  "$nm" -D --defined-only "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@+ZELUTILS_[0-9.]+$//' |
+    grep -Evx 'ZELUTILS_[0-9.]*|__bss_start|_edata|_end' | c++filt | tr -d ' ' | sort >"$work/exported"
   if diff "$work/api" "$work/exported" >"$work/diff"; then
     ok "$2 exports the $(wc -l <"$work/api") symbols of $(basename "$map") and nothing else"
   else
@@ -41,8 +41,9 @@ exports() {
 if [[ -n $library ]]; then
   exports "$library" "$(basename "$library")"
   # The version script also names the version every symbol is bound to.
-  version=$(grep -Eo '^[A-Z0-9_]+ *\{' "$map" | tr -d ' {')
-  unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vc "@@$version\$")
+  # (A minor version's additions come in a node of their own, ZELUTILS_1.N.)
+  version=$(grep -Eo '^[A-Z0-9_.]+ *\{' "$map" | tr -d ' {' | paste -sd '|')
+  unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vcE "@@($version)\$")
   if [[ $unversioned == 0 ]]; then
     ok "every exported symbol has the version $version"
   else

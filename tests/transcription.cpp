@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "transcription.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 
 #include <zelutils/ZelUtils.h>
@@ -24,6 +28,11 @@ const std::vector<std::string>& kindNames() {
 }
 
 namespace {
+
+[[noreturn]] void unknownKind(const std::string& kind) {
+  fprintf(stderr, "unknown kind '%s': src/kinds.h does not list it\n", kind.c_str());
+  abort();
+}
 
 std::string transcriptionPath() {
 #ifdef ZELUTILS_TEST_DATA_DIR
@@ -56,15 +65,38 @@ const std::vector<TextRow>& expectedRows() {
         fprintf(stderr, "malformed transcription line: %s\n", line.c_str());
         abort();
       }
-      row.value = static_cast<int32_t>(std::stol(value));
+      // strtoll, not stol: the platform builds these tests without exceptions.
+      char* end = nullptr;
+      errno = 0;
+      const long long number = strtoll(value.c_str(), &end, 10);
+      if (value.empty() || value.find_first_not_of("-0123456789") != std::string::npos ||
+          *end != '\0' || errno != 0 || number < std::numeric_limits<int32_t>::min() ||
+          number > std::numeric_limits<int32_t>::max()) {
+        fprintf(stderr, "%s: '%s' is not a 32-bit value: %s\n", path.c_str(), value.c_str(),
+                line.c_str());
+        abort();
+      }
+      row.value = static_cast<int32_t>(number);
+      const std::vector<std::string>& kinds = kindNames();
+      if (std::find(kinds.begin(), kinds.end(), row.kind) == kinds.end()) {
+        fprintf(stderr, "%s has kind '%s', which src/kinds.h does not list: add its line there\n",
+                path.c_str(), row.kind.c_str());
+        abort();
+      }
+      for (const TextRow& earlier : parsed) {
+        if (earlier.kind == row.kind && earlier.value == row.value) {
+          fprintf(stderr, "%s gives %s %d twice\n", path.c_str(), row.kind.c_str(), row.value);
+          abort();
+        }
+      }
       parsed.push_back(row);
     }
-    // The total the protocol's definition gives: a row lost or added in the
-    // transcription fails here rather than shifting what the tests compare.
-    if (parsed.size() != 92) {
-      fprintf(stderr, "%s has %zu rows, expected 92\n", path.c_str(), parsed.size());
+    if (parsed.empty()) {
+      fprintf(stderr, "%s is missing or empty\n", path.c_str());
       abort();
     }
+    // The total is not written here: README.md states it, and the doc_figures
+    // test holds that figure to this file, so a lost row still fails.
     return parsed;
   }();
   return rows;
@@ -75,8 +107,7 @@ const char* lookup(const std::string& kind, int32_t value) {
   if (kind == #name) return ZelUtils::lookup(static_cast<Enum>(value));
   ZELUTILS_KINDS(ZELUTILS_KIND_LOOKUP)
 #undef ZELUTILS_KIND_LOOKUP
-  fprintf(stderr, "unknown kind %s\n", kind.c_str());
-  abort();
+  unknownKind(kind);
 }
 
 namespace {
@@ -96,8 +127,48 @@ std::vector<std::pair<int32_t, const char*>> tableRows(const std::string& kind) 
   if (kind == #name) return rowsOf(ZelUtils::table);
   ZELUTILS_KINDS(ZELUTILS_KIND_TABLE)
 #undef ZELUTILS_KIND_TABLE
-  fprintf(stderr, "unknown kind %s\n", kind.c_str());
-  abort();
+  unknownKind(kind);
+}
+
+std::vector<int32_t> missValues(const std::string& kind) {
+  std::set<int64_t> listed;
+  for (const TextRow& row : expectedRows()) {
+    if (row.kind == kind) listed.insert(row.value);
+  }
+  if (listed.empty()) return {};
+  // 64-bit, so that the neighbours of the int32_t extremes do not wrap.
+  std::set<int64_t> candidates = {*listed.begin() - 1,
+                                  *listed.rbegin() + 1,
+                                  0,
+                                  -1,
+                                  std::numeric_limits<int32_t>::min(),
+                                  std::numeric_limits<int32_t>::max()};
+  // Every value of a short gap, the two ends of a long one.
+  constexpr int64_t kWholeGap = 16;
+  for (auto next = std::next(listed.begin()); next != listed.end(); ++next) {
+    const int64_t first = *std::prev(next) + 1, last = *next - 1;
+    for (int64_t value = first; value <= last; ++value) {
+      if (last - first >= kWholeGap && value == first + 1) value = last;
+      candidates.insert(value);
+    }
+  }
+  std::vector<int32_t> misses;
+  for (const int64_t value : candidates) {
+    if (!listed.count(value) && value >= std::numeric_limits<int32_t>::min() &&
+        value <= std::numeric_limits<int32_t>::max())
+      misses.push_back(static_cast<int32_t>(value));
+  }
+  return misses;
+}
+
+std::string missText(const std::string& kind, int32_t value) {
+  // The protocol's wording; the enumeration's name is src/kinds.h's, which
+  // the compiler ties to the lookup's parameter type.
+#define ZELUTILS_KIND_MISS(name, Enum, lookup, table) \
+  if (kind == #name) return #Enum "=" + std::to_string(value) + " string value is not known";
+  ZELUTILS_KINDS(ZELUTILS_KIND_MISS)
+#undef ZELUTILS_KIND_MISS
+  unknownKind(kind);
 }
 
 std::string tableSizes() {

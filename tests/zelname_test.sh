@@ -43,6 +43,9 @@ nl=$'\n'
 try="Try 'zelname --help' for more information."
 kinds=$(cut -f1 "$transcription" | uniq | tr '\n' ' ')
 kinds=${kinds% }
+# Misses taken from the transcription, so a new row never makes one a hit.
+cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
+msg_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" msg) || exit 1
 check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
 check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
 check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
@@ -66,7 +69,7 @@ check "int32 extremes"          1 "" "zelname: cmd: no text for value -214748364
 check "long hex saturates"      1 "" "$(range cmd 0x10000000000000001)" -- cmd 0x10000000000000001
 invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
 check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 7')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 7' --5
-check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" 'zelname: cmd: no text for value 29' -- cmd 1 29 28
+check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" "zelname: cmd: no text for value $cmd_miss" -- cmd 1 "$cmd_miss" 28
 check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
 check "escape byte quoted"      1 "" "zelname: state: no value has the text ''\$'\\033''[31mred'" -- state $'\e[31mred'
 check "quote in a value"        1 "" "zelname: state: no value has the text \"it's\"" -- state "it's"
@@ -122,9 +125,9 @@ check "an unknown option after KIND" 2 "" "zelname: unrecognized option '--jsn'$
 at_limit=$(printf 'a%.0s' {1..255})          # 'a...a' is 256 bytes
 check "a text of exactly the shown length" 1 "" "$(notext "'$at_limit'")" -- msg "$at_limit"
 check "one byte past the shown length" 1 "" "$(notext "'$at_limit...'")" -- msg "${at_limit}b"
-digits_at_limit=$(printf '0%.0s' {1..254})29
+digits_at_limit=$(printf '0%.0s' $(seq $((256 - ${#msg_miss}))))$msg_miss
 check "a number of exactly the shown length" 1 "" "zelname: msg: no text for value $digits_at_limit" -- msg "$digits_at_limit"
-check "a number past it shows its value" 1 "" "zelname: msg: no text for value $digits_at_limit... (290)" -- msg "${digits_at_limit}0"
+check "a number past it shows its value" 1 "" "zelname: msg: no text for value 0${digits_at_limit:0:255}... ($msg_miss)" -- msg "0$digits_at_limit"
 before_escape=$(printf 'a%.0s' {1..252})
 check "a cut right after an escape" 1 "" "$(notext "'$before_escape'\$'\\001''...'")" -- msg "$before_escape"$'\x01zz'
 
@@ -179,7 +182,7 @@ long_text=$(printf 'a%.0s' {1..1100})
 shown_digits=${long_digits:0:256}... shown_text="'${long_text:0:255}...'"
 check "a long number keeps its reason" 1 "" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg "$long_digits"
 zeros=$(printf '0%.0s' {1..1100})
-check "a long miss keeps its reason" 1 "" "zelname: msg: no text for value ${zeros:0:256}... (29)" -- msg "${zeros}29"
+check "a long miss keeps its reason and its value" 1 "" "zelname: msg: no text for value ${zeros:0:256}... ($msg_miss)" -- msg "${zeros}$msg_miss"
 check "a long text is cut in its quotes" 1 "" "zelname: msg: no value has the text $shown_text" -- msg "$long_text"
 check "a long kind keeps the kind list" 2 "" "zelname: unknown kind $shown_text (one of: $kinds)${nl}$try" -- "$long_text" 1
 
@@ -226,7 +229,7 @@ check "a line longer than a block" 1 "ZEL_REQUEST_BRING_RAT_UP_MSG" "zelname: ms
   printf '6\n6\r\n 19 \n\0abc\n6\0junk\n\n\r\n'
   head -c 1048576 /dev/zero | tr '\0' a; printf '\n'
   head -c 1048576 /dev/zero | tr '\0' '\377'; printf '\n'
-  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n29\n5'
+  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n%s\n5' "$msg_miss"
 } >"$work/mixed"
 "${zelname[@]}" msg <"$work/mixed" >"$work/out" 2>"$work/err"
 [[ $? == 1 && $(wc -l <"$work/out") == 5 && $(wc -l <"$work/err") == 7 &&
@@ -241,10 +244,10 @@ seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
 result "100000 values streamed from stdin"
 
 # The last line without its newline is a line: a miss there sets status 1.
-printf '6\n29' >"$work/unterminated"
-stdin=$work/unterminated check "a miss on an unterminated last line" 1 "$up" "zelname: msg: no text for value 29" -- msg
-printf '29\n6' >"$work/unterminated"
-stdin=$work/unterminated check "a hit on an unterminated last line" 1 "$up" "zelname: msg: no text for value 29" -- msg
+printf '6\n%s' "$msg_miss" >"$work/unterminated"
+stdin=$work/unterminated check "a miss on an unterminated last line" 1 "$up" "zelname: msg: no text for value $msg_miss" -- msg
+printf '%s\n6' "$msg_miss" >"$work/unterminated"
+stdin=$work/unterminated check "a hit on an unterminated last line" 1 "$up" "zelname: msg: no text for value $msg_miss" -- msg
 stdin=/dev/null
 
 # A read error is named, after what was decoded, and sets status 1.
@@ -269,13 +272,13 @@ wait_for() {
 early=yes
 printf '6\n' >&3
 wait_for "$work/live.out" 1 || early=no
-printf '29\n' >&3
+printf '%s\n' "$msg_miss" >&3
 wait_for "$work/live.err" 1 || early=no
 printf '7\n' >&3
 exec 3>&-
 wait $live
 [[ $early == yes && $(head -n 1 "$work/live.out") == "$up" && $(wc -l <"$work/live.out") == 2 &&
-  $(cat "$work/live.err") == "zelname: msg: no text for value 29" ]]
+  $(cat "$work/live.err") == "zelname: msg: no text for value $msg_miss" ]]
 result "live input: each line's result and message out before the next line is read"
 
 # A short write is retried, and the error that ends it named: with a file
@@ -294,19 +297,19 @@ result "short write: what was written is the output's start"
 
 # Messages to their own file: every one of them, in order, whatever their
 # number; to the same file as the texts: each in its place among them.
-seq 1 28 | sed 's/$/\n29/' >"$work/misses"
+seq 1 28 | sed "s/\$/\\n$cmd_miss/" >"$work/misses"
 "${zelname[@]}" cmd <"$work/misses" >"$work/out" 2>"$work/err"
-[[ $(wc -l <"$work/err") == 28 && $(sort -u "$work/err") == "zelname: cmd: no text for value 29" &&
+[[ $(wc -l <"$work/err") == 28 && $(sort -u "$work/err") == "zelname: cmd: no text for value $cmd_miss" &&
   $(wc -l <"$work/out") == 28 ]]
 result "every message in its own file"
 "${zelname[@]}" cmd <"$work/misses" >"$work/both" 2>&1
-[[ $(sed -n 2p "$work/both") == "zelname: cmd: no text for value 29" && $(wc -l <"$work/both") == 56 &&
+[[ $(sed -n 2p "$work/both") == "zelname: cmd: no text for value $cmd_miss" && $(wc -l <"$work/both") == 56 &&
   $(grep -v '^zelname' "$work/both") == $(cat "$work/out") ]]
 result "stdin: messages in their place among the texts in one file"
 
 # stdout and stderr into one file keep the order of the values.
-"${zelname[@]}" cmd 1 29 28 >"$work/both" 2>&1
-[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value 29${nl}ZEL_REQUEST_VENDOR_CMD" ]]
+"${zelname[@]}" cmd 1 "$cmd_miss" 28 >"$work/both" 2>&1
+[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value $cmd_miss${nl}ZEL_REQUEST_VENDOR_CMD" ]]
 result "one stream keeps the order"
 
 # --json: valid JSON, strings escaped, misses with their reason.
@@ -322,8 +325,8 @@ if [[ -n $python ]]; then
   json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
   json_is "a hit, a miss, a text" 'd == [
     {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
-    {"kind": "msg", "input": "29", "value": 29, "text": None, "error": "no text for value 29"},
-    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 29 ZEL_NOTIFY_RAT_LOST_MSG
+    {"kind": "msg", "input": "'"$msg_miss"'", "value": '"$msg_miss"', "text": None, "error": "no text for value '"$msg_miss"'"},
+    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 "$msg_miss" ZEL_NOTIFY_RAT_LOST_MSG
   json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bus\x1fdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
     state $'q"b\\n\nt\tesc\eus\x1fdel\x7f\xc3\xa9\xff'
   # Not UTF-8, each bad byte one U+FFFD: a surrogate, an overlong form, a
@@ -354,7 +357,7 @@ if [[ -n $python ]]; then
   stdin=$work/longline
   json_is "the error does not repeat the input" 'len(d[0]["input"]) == 203301 and len(d[0]["error"]) < 300' -- msg
   stdin=$work/mixed
-  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "29", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
+  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "'"${msg_miss:0:3}"'", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
   stdin=$work/values
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null
