@@ -6,7 +6,7 @@
 # package accepting an older version, the prefix put in front of an absolute
 # directory in the .pc file, a newer standard forced on consumers; and, for a
 # parent project, install rules added, the top-level settings (build type,
-# standard) made in it too, zelname's routines not asking for C++17. Each must be
+# standard) made in it too, zelname not asking for C++17 itself. Each must be
 # rejected with the line that names it (the tree as it is passes as
 # package_consumer and subproject).
 # Usage: tree_faults_selftest.sh SOURCE_DIR CXX
