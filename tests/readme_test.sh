@@ -10,14 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
-# The first ```cpp block, and the first ```text block after it.
-awk -v dir="$work" '
-  !done && /^```cpp$/ { out = dir "/example.cpp"; next }
-  code && !done && /^```text$/ { out = dir "/want.txt"; next }
-  out && /^```$/ { if (out ~ /want/) done = 1; code = 1; out = ""; next }
-  out { print > out }
-' "$readme"
-[[ -s $work/example.cpp && -s $work/want.txt ]] || die "no cpp block followed by a text block in $readme"
+# Its complaint says which block is missing; that is the check's FAIL line.
+reason=$("$(dirname "$0")/readme_program.sh" "$readme" "$work" 2>&1) || die "$reason"
 # shellcheck disable=SC2086  # the flags are words for the compiler
 "$cxx" $flags -std=c++11 -Wall -Wextra -Werror -I"$include" "$work/example.cpp" -L"$libdir" -lzelutils \
   -Wl,-rpath,"$libdir" -o "$work/example" || die "the README's program does not build"

@@ -19,6 +19,8 @@ if diff "$work/committed" "$work/made"; then
 else
   fail "$page is out of date: run tools/zelname/make-man.sh $zelname $page"
 fi
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+# man-db's seccomp sandbox kills man under libfaketime (which reproducibility
+# checks preload to vary the clock); the page is the tree's own, so no sandbox.
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings -l "$page" 2>&1 >/dev/null)
 if [[ -z $warnings ]]; then ok "man --warnings is silent"; else fail "man --warnings: $warnings"; fi
 finish
