@@ -39,6 +39,6 @@ package|prefix-before-absolute|cmake/WritePkgConfig.cmake|s/IS_ABSOLUTE "\$\{PC_
 package|cxx17-for-consumers|src/CMakeLists.txt|s/PUBLIC cxx_std_11/PUBLIC cxx_std_17/|^FAIL relative: find_package consumer$
 subproject|install-rules|CMakeLists.txt|s/^(option\(ZELUTILS_INSTALL .*) \$\{PROJECT_IS_TOP_LEVEL\}\)$/\1 ON)/|^FAIL plain: the library added install rules
 subproject|top-level-settings-everywhere|CMakeLists.txt|s/^if\(PROJECT_IS_TOP_LEVEL\)$/if(TRUE)/|^FAIL plain: a build type forced into the parent's cache$
-subproject|zelname-without-cxx17|tools/zelname/CMakeLists.txt|s/^target_compile_features\(zelname PRIVATE cxx_std_17\)$//|^FAIL with-zelname: build$
+subproject|zelname-without-cxx17|tools/zelname/CMakeLists.txt|s/^target_compile_features\(zelname_routines PUBLIC cxx_std_17\)$//|^FAIL with-zelname: build$
 FAULTS
 finish

@@ -1,214 +1,101 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
 // zelname: turns the connectivity service's enumeration values into their
-// display texts and back, from the library's own tables.
+// display texts and back, from the library's own tables. This file holds the
+// options and the shape of the output; the pieces it is made of are
+// text.h (UTF-8, JSON, shell quoting), number.h, value.h (one VALUE as it
+// streams), reader.h (lines of standard input), output.h and table.h.
 #include <errno.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
-#include <zelutils/ZelUtils.h>
-
-#include "kinds.h"
+#include "annotate.h"
+#include "output.h"
+#include "reader.h"
+#include "table.h"
+#include "text.h"
+#include "value.h"
 
 #ifndef ZELUTILS_VERSION
 #define ZELUTILS_VERSION "unknown"
 #endif
 
+namespace zelname {
 namespace {
-
-// An input shown in a message is cut once its quoted form reaches this many
-// bytes, and marked with "...": a message costs what it shows, whatever the
-// size of the input, and always keeps its reason.
-constexpr size_t kShownBytes = 256;
-
-// The length of the well-formed UTF-8 sequence at text (size bytes left), or
-// 0: overlong forms, UTF-16 surrogates and code points past U+10FFFF are not.
-size_t utf8Length(const unsigned char* text, size_t size) {
-  const unsigned char c = text[0];
-  const size_t length = c >= 0xc2 && c <= 0xdf   ? 2
-                        : c >= 0xe0 && c <= 0xef ? 3
-                        : c >= 0xf0 && c <= 0xf4 ? 4
-                                                 : 0;
-  if (length == 0 || length > size) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xc0) != 0x80) return 0;
-  }
-  if ((c == 0xe0 && text[1] < 0xa0) || (c == 0xed && text[1] > 0x9f) ||
-      (c == 0xf0 && text[1] < 0x90) || (c == 0xf4 && text[1] > 0x8f)) {
-    return 0;
-  }
-  return length;
-}
-
-// Writes text as a JSON string to sink (anything with put(data, size)):
-// quotes, backslashes and control bytes escaped; valid UTF-8 kept, any other
-// byte replaced by U+FFFD so the document stays valid.
-template <typename Sink>
-void writeJson(Sink& sink, const char* text, size_t size) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* const end = p + size;
-  sink.put("\"", 1);
-  while (p < end) {
-    const unsigned char* run = p;  // bytes that go out as they are
-    while (p < end && *p >= 0x20 && *p < 0x7f && *p != '"' && *p != '\\') ++p;
-    sink.put(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-    if (p == end) break;
-    const unsigned char c = *p;
-    if (c == '"' || c == '\\') {
-      const char escaped[2] = {'\\', static_cast<char>(c)};
-      sink.put(escaped, 2);
-      ++p;
-    } else if (c < 0x80) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      sink.put(escape, 6);
-      ++p;
-    } else if (const size_t length = utf8Length(p, static_cast<size_t>(end - p))) {
-      sink.put(reinterpret_cast<const char*>(p), length);
-      p += length;
-    } else {
-      sink.put("\\ufffd", 6);
-      ++p;
-    }
-  }
-  sink.put("\"", 1);
-}
-
-// The same into a string, for the texts, once at start-up.
-std::string jsonString(const char* text) {
-  struct {
-    std::string json;
-    void put(const char* data, size_t size) { json.append(data, size); }
-  } sink;
-  writeJson(sink, text, strlen(text));
-  return sink.json;
-}
-
-struct Row {
-  int32_t value;
-  const char* text;
-  size_t length;
-  std::string json;  // ", \"text\": " and the text as a JSON string, made once
-};
-
-struct Kind {
-  const char* name;
-  std::string json;       // "{\"kind\": \"NAME\", ", made once
-  std::vector<Row> rows;  // ascending by value, as the table holds them
-  int64_t first = 0;      // the value of dense[0]
-  // The index in rows of each value from `first` on, or -1: indices, not
-  // pointers, so a Kind stays valid wherever it is moved or copied.
-  std::vector<int32_t> dense;
-
-  const Row* find(int32_t value) const {
-    if (dense.empty()) {  // values too far apart to index
-      const auto row = std::lower_bound(rows.begin(), rows.end(), value,
-                                        [](const Row& each, int32_t v) { return each.value < v; });
-      return row != rows.end() && row->value == value ? &*row : nullptr;
-    }
-    const int64_t index = static_cast<int64_t>(value) - first;
-    if (index < 0 || index >= static_cast<int64_t>(dense.size())) return nullptr;
-    const int32_t row = dense[static_cast<size_t>(index)];
-    return row < 0 ? nullptr : &rows[static_cast<size_t>(row)];
-  }
-};
-
-// zelname decodes from a copy of the library's filled tables, indexed by
-// value, rather than through the lookups: a miss is zelname's to report, so
-// a build with a diagnostic sink still prints one line for it, and a value
-// costs an index instead of a tree search.
-template <typename Enum>
-Kind kindOf(const char* name, const std::map<Enum, const char* const>& table) {
-  Kind kind;
-  kind.name = name;
-  kind.json = std::string("{\"kind\": \"") + name + "\", ";
-  for (const auto& row : table) {
-    kind.rows.push_back({static_cast<int32_t>(row.first), row.second, strlen(row.second),
-                         ", \"text\": " + jsonString(row.second)});
-  }
-  // Indexed by value when the values lie close together, as every kind's do.
-  constexpr int64_t kMaxSpan = 1 << 16;
-  if (!kind.rows.empty() &&
-      static_cast<int64_t>(kind.rows.back().value) - kind.rows.front().value < kMaxSpan) {
-    kind.first = kind.rows.front().value;
-    kind.dense.resize(static_cast<size_t>(kind.rows.back().value - kind.first + 1), -1);
-    for (size_t i = 0; i < kind.rows.size(); ++i) {
-      kind.dense[static_cast<size_t>(kind.rows[i].value - kind.first)] = static_cast<int32_t>(i);
-    }
-  }
-  return kind;
-}
-
-std::vector<Kind> loadKinds() {
-  ZelUtils::init();
-  std::vector<Kind> kinds;
-#define ZELNAME_KIND(name, Enum, lookup, table) kinds.push_back(kindOf(#name, ZelUtils::table));
-  ZELUTILS_KINDS(ZELNAME_KIND)
-#undef ZELNAME_KIND
-  return kinds;
-}
-
-// "cmd msg ...", for the help and the usage errors.
-std::string kindNames(const std::vector<Kind>& kinds) {
-  std::string names;
-  for (const Kind& kind : kinds) names += (names.empty() ? "" : " ") + std::string(kind.name);
-  return names;
-}
-
-const Kind* findKind(const std::vector<Kind>& kinds, const char* name) {
-  for (const Kind& kind : kinds) {
-    if (strcmp(kind.name, name) == 0) return &kind;
-  }
-  return nullptr;
-}
 
 constexpr char kHelp[] =
     "Usage: zelname [OPTION]... KIND [VALUE]...\n"
     "  or:  zelname [OPTION]... --list [KIND]\n"
+    "  or:  zelname [OPTION]... --annotate [KEY[=KIND]]...\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
     "\n"
     "KIND is one of: @KINDS@.\n"
     "A VALUE that is an integer prints its display text; any other VALUE is a\n"
     "display text and prints its number; one line is printed per VALUE. With no\n"
     "VALUE, values are read from standard input, one per line, whatever bytes the\n"
-    "line holds; blank lines are skipped. Blanks around a VALUE and a carriage\n"
-    "return at its end are not part of it, on the command line and on standard\n"
-    "input alike; blanks inside it are (\"unknown or invalid\").\n"
+    "line holds and however long it is, and each line's result is written as soon\n"
+    "as the line has been read; blank lines are skipped. Blanks (spaces and tabs)\n"
+    "before a VALUE, and blanks and carriage returns after it, are not part of it,\n"
+    "on the command line and on standard input alike; blanks inside it are\n"
+    "(\"unknown or invalid\").\n"
     "\n"
     "An integer is decimal, or hexadecimal after 0x or 0X, with an optional + or -\n"
     "sign; a leading 0 is decimal, not octal. Every display text starts with a\n"
     "letter, so a VALUE that starts with a digit, + or - must be a valid integer.\n"
     "\n"
+    "With --annotate, standard input is a log: each line is written as it came,\n"
+    "byte for byte, and before the next line is waited for, except that (TEXT)\n"
+    "goes right after each KEY=NUMBER field that has a display text. KEY starts\n"
+    "the line or follows a byte that is not an ASCII letter, digit or _; NUMBER is\n"
+    "an integer as above, in the 32-bit range, followed by the end of the line or\n"
+    "by such a byte. The keys are the KINDs and the names of their enumerations,\n"
+    "@ENUMS@,\n"
+    "each of its kind; with KEYs, just those: a KIND, an enumeration name, or\n"
+    "KEY=KIND for a field of another name. --json does not apply to --annotate.\n"
+    "\n"
+    "      --annotate  copy the log on standard input, adding the text of each\n"
+    "                  KEY=NUMBER field\n"
     "      --list     print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
     "      --json     print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
-    "                 instead; for VALUEs each object also has \"input\", and a\n"
-    "                 miss has \"text\": null and its \"error\"\n"
+    "                 instead; for VALUEs each object also has \"input\" (the VALUE\n"
+    "                 as given, each byte that is not part of well-formed UTF-8\n"
+    "                 replaced by U+FFFD), and a miss has \"text\": null and its\n"
+    "                 \"error\"\n"
     "  -h, --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "      --         end the options, so that a VALUE may start with -\n"
     "\n"
     "A VALUE that has no match, is not a valid number or is out of range gets a\n"
     "one-line message on standard error (in the JSON output instead, with\n"
-    "--json); the other VALUEs are still decoded. A long VALUE is shown shortened,\n"
-    "ending in ..., in its message.\n"
+    "--json); the other VALUEs are still decoded. The message quotes the VALUE as\n"
+    "ls --quoting-style=shell-escape-always does in the C locale, and shows at\n"
+    "most 256 bytes of it, ending in ...; a number cut so is followed by its value.\n"
     "\n"
     "Exit status:\n"
-    " 0  if every VALUE was decoded,\n"
-    " 1  if some VALUE was not, or the output could not be written,\n"
+    " 0  if every VALUE was decoded, or (--annotate) the log was copied,\n"
+    " 1  if some VALUE was not, or the input could not be read or the output\n"
+    "    written (the message names the cause),\n"
     " 2  on a usage error.\n"
     "\n"
     "Examples:\n"
     "  zelname msg 6 0x13           print the texts of messages 6 and 19\n"
     "  zelname ret ZEL_RET_OK       print 1\n"
-    "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n";
+    "  grep -o 'msg=[0-9]*' log | cut -d= -f2 | zelname msg\n"
+    "\n"
+    "  tail -f log | sed -un 's/.*msg=\\([0-9]*\\).*/\\1/p' | zelname msg\n"
+    "\n"
+    "  zelname --annotate <log      copy log with the texts added: cmd=5 rat=1 ret=7\n"
+    "                               becomes cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n"
+    "                               rat=1(rat_wlan) ret=7\n"
+    "  adb logcat | zelname --annotate request=cmd tech=rat\n"
+    "                               decode the request= and tech= fields of a live\n"
+    "                               log as it comes\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -218,266 +105,191 @@ constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
-[[noreturn]] void writeFailed(int cause) {
-  const std::string line = std::string("zelname: write error: ") + strerror(cause) + "\n";
-  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
-    // Nothing is left to tell; the status says it.
-  }
-  exit(1);
+Output out(STDOUT_FILENO, Output::OnError::kExit);
+Output errors(STDERR_FILENO, Output::OnError::kDrop);
+// Where messages go: their own buffer, or standard output's when both are the
+// same file (">log 2>&1", a terminal), so that they keep their place among
+// the lines.
+Output* messages = &errors;
+
+void flushMessages() {
+  if (messages != &out) errors.flush();
 }
 
-// Writes all of it to the descriptor, or ends the run with the cause.
-void writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (fd != STDOUT_FILENO) return;  // stderr has no one left to tell
-      writeFailed(errno);
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-}
-
-// All of standard output goes through one block buffer: a line is a copy of
-// a text of known length, and the first failed write ends the run with its
-// cause instead of being noticed (or not) at exit.
-class Output {
- public:
-  void put(const char* data, size_t size) {
-    if (size > sizeof buffer_ - used_) {
-      flush();
-      if (size > sizeof buffer_) return writeAll(STDOUT_FILENO, data, size);
-    }
-    memcpy(buffer_ + used_, data, size);
-    used_ += size;
-  }
-  void put(const std::string& text) { put(text.data(), text.size()); }
-  template <size_t N>
-  void put(const char (&literal)[N]) {
-    put(literal, N - 1);
-  }
-  void put(char c) { put(&c, 1); }
-  void put(int32_t value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    put(digits, static_cast<size_t>(end - digits));
-  }
-  void flush() {
-    writeAll(STDOUT_FILENO, buffer_, used_);
-    used_ = 0;
-  }
-
- private:
-  char buffer_[1 << 16];
-  size_t used_ = 0;
-};
-
-Output out;
-
-// One line on stderr, after what stdout already holds, so that the lines of a
-// run keep their order when both go to the same file.
-void complain(const std::string& message) {
+// Both streams out: before waiting for input and at exit.
+void flushAll() {
   out.flush();
-  const std::string line = "zelname: " + message + "\n";
-  writeAll(STDERR_FILENO, line.data(), line.size());
+  flushMessages();
 }
+
+bool sameFile(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// One line on stderr, in its place after what stdout already holds.
+void complain(const char* what, size_t size) {
+  if (messages != &out) out.flush();
+  messages->put("zelname: ");
+  messages->put(what, size);
+  messages->put('\n');
+  flushAll();
+}
+
+void complain(const std::string& message) { complain(message.data(), message.size()); }
 
 [[noreturn]] void usageError(const std::string& message) {
-  complain(message);
-  static constexpr char kTry[] = "Try 'zelname --help' for more information.\n";
-  writeAll(STDERR_FILENO, kTry, sizeof kTry - 1);
+  complain(message + "\nTry 'zelname --help' for more information.");
   exit(2);
 }
 
-// Shell-style quoting of a user's input for a message, as coreutils quotes
-// file names: 'text', with a quote, a control byte or a non-ASCII byte put
-// outside the quotes as \' or $'\n' / $'\0' / $'\033', so a message stays one
-// line. Stops at kShownBytes of output and marks the cut with "...".
-std::string quote(const char* text, size_t size) {
-  std::string quoted;
-  bool open = false;
-  size_t i = 0;
-  for (; i < size && quoted.size() < kShownBytes; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool plain = c >= 0x20 && c < 0x7f && c != '\'';
-    if (plain != open) {
-      quoted += '\'';
-      open = plain;
+// The blanks a line of standard input starts with, held until the line is
+// known not to be blank: the first kInMemory bytes in memory and the rest in
+// an unnamed temporary file, so that no line costs its length in memory (if
+// no temporary file can be made, they stay in memory).
+class HeldBlanks {
+ public:
+  HeldBlanks() = default;
+  HeldBlanks(const HeldBlanks&) = delete;
+  HeldBlanks& operator=(const HeldBlanks&) = delete;
+  ~HeldBlanks() {
+    if (file_ != nullptr) fclose(file_);
+  }
+
+  void add(const char* data, size_t size) {
+    if (spilled_ == 0 && size <= kInMemory - memory_.size()) {
+      memory_.append(data, size);
+      return;
     }
-    if (plain) {
-      quoted += static_cast<char>(c);
-    } else if (c == '\'') {
-      quoted += "\\'";
-    } else if (c == '\n' || c == '\t' || c == '\r' || c == '\0') {
-      quoted += c == '\n' ? "$'\\n'" : c == '\t' ? "$'\\t'" : c == '\r' ? "$'\\r'" : "$'\\0'";
-    } else {
-      char escape[8];
-      snprintf(escape, sizeof escape, "$'\\%03o'", c);
-      quoted += escape;
+    if (file_ == nullptr && spilled_ == 0 && (file_ = tmpfile()) == nullptr) {
+      memory_.append(data, size);
+      return;
+    }
+    if (fwrite(data, 1, size, file_) != size) fail();
+    spilled_ += size;
+  }
+
+  // Hands what is held to sink(data, size), in order, and forgets it.
+  template <typename Sink>
+  void replay(Sink&& sink) {
+    sink(memory_.data(), memory_.size());
+    if (spilled_ > 0) {
+      if (fflush(file_) != 0 || fseek(file_, 0, SEEK_SET) != 0) fail();
+      char block[1 << 16];
+      for (size_t left = spilled_; left > 0;) {
+        const size_t got = fread(block, 1, left < sizeof block ? left : sizeof block, file_);
+        if (got == 0) fail();
+        sink(block, got);
+        left -= got;
+      }
+    }
+    clear();
+  }
+
+  bool empty() const { return memory_.empty() && spilled_ == 0; }
+
+  void clear() {
+    memory_.clear();
+    if (spilled_ > 0) {
+      if (fseek(file_, 0, SEEK_SET) != 0 || ftruncate(fileno(file_), 0) != 0) fail();
+      spilled_ = 0;
     }
   }
-  if (i < size) {
-    if (!open) quoted += '\'';
-    quoted += "...";
-    open = true;
+
+ private:
+  static constexpr size_t kInMemory = size_t{1} << 16;
+
+  [[noreturn]] void fail() {
+    complain(std::string("temporary file error: ") + strerror(errno));
+    exit(1);
   }
-  if (quoted.empty()) return "''";
-  if (open) quoted += '\'';
-  return quoted;
-}
 
-std::string quote(const char* text) { return quote(text, strlen(text)); }
-
-// A number as the user wrote it, cut like a quoted input when it is long.
-std::string shown(const char* text, size_t size) {
-  if (size <= kShownBytes) return std::string(text, size);
-  return std::string(text, kShownBytes) + "...";
-}
-
-enum class Parse { kNotANumber, kOutOfRange, kOk };
-
-bool startsLikeANumber(const char* text, size_t size) {
-  return size > 0 && ((*text >= '0' && *text <= '9') || *text == '+' || *text == '-');
-}
-
-// Optional sign, then decimal digits (a leading 0 is still decimal) or 0x and
-// hexadecimal digits. Long inputs saturate instead of wrapping around.
-Parse parseInt32(const char* p, size_t size, int32_t* result) {
-  const char* const end = p + size;
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  unsigned base = 10;
-  if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    base = 16;
-    p += 2;
-  }
-  if (p == end) return Parse::kNotANumber;
-  const uint64_t kLimit = uint64_t{1} << 32;  // anything past this is out of range
-  uint64_t magnitude = 0;
-  for (; p < end; ++p) {
-    unsigned digit;
-    if (*p >= '0' && *p <= '9') {
-      digit = static_cast<unsigned>(*p - '0');
-    } else if (base == 16 && *p >= 'a' && *p <= 'f') {
-      digit = static_cast<unsigned>(*p - 'a' + 10);
-    } else if (base == 16 && *p >= 'A' && *p <= 'F') {
-      digit = static_cast<unsigned>(*p - 'A' + 10);
-    } else {
-      return Parse::kNotANumber;
-    }
-    if (magnitude <= kLimit) magnitude = magnitude * base + digit;
-  }
-  const uint64_t maxMagnitude = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-  if (magnitude > maxMagnitude) return Parse::kOutOfRange;
-  *result = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
-                     : static_cast<int32_t>(magnitude);
-  return Parse::kOk;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// What became of one VALUE: its row, or why there is none.
-struct Decoded {
-  const Row* row = nullptr;  // null on a miss
-  bool fromNumber = false;   // the VALUE was an integer, so the text is printed
-  bool hasValue = false;
-  int32_t value = 0;
-  std::string error;  // the reason of a miss, without the kind
+  std::string memory_;
+  FILE* file_ = nullptr;
+  uint64_t spilled_ = 0;
 };
-
-// value/size is the VALUE with its surrounding blanks and CR already taken off.
-Decoded decode(const Kind& kind, const char* value, size_t size) {
-  Decoded result;
-  switch (parseInt32(value, size, &result.value)) {
-    case Parse::kOk:
-      result.hasValue = true;
-      result.fromNumber = true;
-      result.row = kind.find(result.value);
-      if (result.row == nullptr) result.error = "no text for value " + shown(value, size);
-      return result;
-    case Parse::kOutOfRange:
-      result.error = shown(value, size) + " is outside the 32-bit signed range";
-      return result;
-    case Parse::kNotANumber:
-      break;
-  }
-  if (startsLikeANumber(value, size)) {
-    result.error = quote(value, size) + " is not a valid number";
-    return result;
-  }
-  for (const Row& row : kind.rows) {
-    if (row.length == size && memcmp(row.text, value, size) == 0) {
-      result.row = &row;
-      result.hasValue = true;
-      result.value = row.value;
-      return result;
-    }
-  }
-  result.error = "no value has the text " + quote(value, size);
-  return result;
-}
 
 // Writes each VALUE's result as text or as a JSON object.
 class Printer {
  public:
-  explicit Printer(bool json) : json_(json) {
+  explicit Printer(bool json) : json_(json), input_(out) {
     if (json_) out.put('[');
   }
 
-  // input/size is the VALUE as given, a stdin line without its newline. False
-  // on a miss. A blank line of standard input is skipped and counts as
-  // decoded; a blank argument is a VALUE without a match.
-  bool value(const Kind& kind, const char* input, size_t size, bool skipBlank = false) {
-    const char* value = input;
-    size_t length = size;
-    while (length > 0 && isBlank(*value)) ++value, --length;
-    while (length > 0 && (isBlank(value[length - 1]) || value[length - 1] == '\r')) --length;
-    if (length == 0 && skipBlank) return true;
-    const Decoded result = decode(kind, value, length);
-    if (json_) {
-      separate();
-      out.put(kind.json);
-      out.put("\"input\": ");
-      writeJson(out, input, size);
-      out.put(", \"value\": ");
-      if (result.hasValue) {
-        out.put(result.value);
-      } else {
-        out.put("null");
-      }
-      if (result.row != nullptr) {
-        out.put(result.row->json);
-      } else {
-        out.put(", \"text\": null, \"error\": ");
-        writeJson(out, result.error.data(), result.error.size());
-      }
-      out.put('}');
-    } else if (result.row == nullptr) {
-      complain(std::string(kind.name) + ": " + result.error);
-    } else if (result.fromNumber) {
-      out.put(result.row->text, result.row->length);
-      out.put('\n');
-    } else {
-      out.put(result.value);
-      out.put('\n');
+  // A VALUE in pieces: start(), add() for each piece, end(). A blank line of
+  // standard input (skipBlank) is skipped and counts as decoded; a blank
+  // argument is a VALUE without a match.
+  ZELNAME_HOT void start(const Kind& kind, bool skipBlank) {
+    kind_ = &kind;
+    value_.reset();
+    holding_ = json_ && skipBlank;
+    skipBlank_ = skipBlank;
+    if (json_ && !holding_) startElement();
+  }
+
+  ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
+    // The VALUE sees every byte, held blanks too: a CR among them is part
+    // of it.
+    if (json_ && (!holding_ || hold(data, size))) input_.add(data, size);
+    value_.add(data, size, lasting);
+  }
+
+  // False on a miss.
+  ZELNAME_HOT bool end() {
+    if (value_.size() == 0 && skipBlank_) {  // JSON too: still holding
+      held_.clear();
+      return true;
     }
-    return result.row != nullptr;
+    decode(*kind_, value_, &result_);
+    const Kind& kind = *kind_;
+    if (json_) {
+      input_.end();
+      if (result_.row != nullptr) {
+        out.put(result_.row->json.data(), result_.row->json.size());
+      } else {
+        out.put(", \"value\": ");
+        if (result_.hasValue) {
+          out.putDecimal(result_.value);
+        } else {
+          out.put("null");
+        }
+        out.put(", \"text\": null, \"error\": ");
+        writeJson(out, result_.error.data(), result_.error.size());
+        out.put('}');
+      }
+    } else if (result_.row == nullptr) {
+      messages->put("zelname: ");
+      messages->put(kind.name, strlen(kind.name));
+      messages->put(": ");
+      messages->put(result_.error.data(), result_.error.size());
+      messages->put('\n');
+    } else {
+      const Row& row = *result_.row;
+      if (result_.fromNumber) {
+        out.putPadded(row.textLine.data(), row.textLineSize);
+      } else {
+        out.putPadded(row.valueLine.data(), row.valueLineSize);
+      }
+    }
+    return result_.row != nullptr;
+  }
+
+  bool value(const Kind& kind, const char* input, size_t size) {
+    start(kind, false);
+    add(input, size, true);
+    return end();
   }
 
   void row(const Kind& kind, const Row& row) {
     if (json_) {
       separate();
-      out.put(kind.json);
-      out.put("\"value\": ");
-      out.put(row.value);
-      out.put(row.json);
-      out.put('}');
+      out.put(kind.json.data(), kind.json.size());
+      out.put(row.json.data(), row.json.size());
     } else {
       out.put(kind.name, strlen(kind.name));
       out.put('\t');
-      out.put(row.value);
+      out.putDecimal(row.value);
       out.put('\t');
       out.put(row.text, row.length);
       out.put('\n');
@@ -485,74 +297,100 @@ class Printer {
   }
 
   void finish() {
-    if (json_) out.put(first_ ? "]\n" : "\n]\n");
+    if (!json_) return;
+    if (first_) {
+      out.put("]\n");
+    } else {
+      out.put("\n]\n");
+    }
   }
 
  private:
   void separate() {
-    out.put(first_ ? "\n  " : ",\n  ");
+    if (first_) {
+      out.put("\n  ");
+    } else {
+      out.put(",\n  ");
+    }
     first_ = false;
+  }
+
+  // The element of a line of standard input starts only once the line is
+  // known not to be blank: until then its blanks are held. False while the
+  // line is still blank.
+  bool hold(const char* data, size_t size) {
+    size_t blank = 0;
+    while (blank < size && (data[blank] == ' ' || data[blank] == '\t' || data[blank] == '\r'))
+      ++blank;
+    if (blank == size) {
+      held_.add(data, size);
+      return false;
+    }
+    holding_ = false;
+    startElement();
+    if (!held_.empty()) {
+      held_.replay([this](const char* blanks, size_t length) { input_.add(blanks, length); });
+    }
+    return true;
+  }
+
+  void startElement() {
+    // ",\n  {...\"input\": " in one copy; the first element goes without
+    // the comma.
+    const std::string& start = kind_->jsonInput;
+    out.put(start.data() + first_, start.size() - first_);
+    first_ = false;
+    input_.begin();
   }
 
   bool json_;
   bool first_ = true;
+  const Kind* kind_ = nullptr;
+  bool holding_ = false;
+  bool skipBlank_ = false;
+  HeldBlanks held_;
+  JsonString input_;
+  Value value_;
+  Decoded result_;
 };
 
-// The VALUEs of standard input, one per line, read in blocks. A line is its
-// bytes up to the newline, NUL bytes and all; only the longest line is kept
-// in memory, and only while it spans blocks.
+// The VALUEs of standard input, one per line, decoded as their bytes arrive.
 bool decodeStandardInput(const Kind& kind, Printer& printer) {
-  static char block[1 << 16];
-  std::string pending;  // the start of a line that the next block goes on with
+  LineReader reader(STDIN_FILENO, flushAll);
   bool allDecoded = true;
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, block, sizeof block);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      complain(std::string("read error: ") + strerror(errno));
-      return false;
-    }
-    if (got == 0) break;
-    const char* p = block;
-    const char* const end = block + got;
-    while (p < end) {
-      const char* newline = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (newline == nullptr) {
-        pending.append(p, static_cast<size_t>(end - p));
-        break;
-      }
-      bool decoded;
-      if (pending.empty()) {
-        decoded = printer.value(kind, p, static_cast<size_t>(newline - p), true);
-      } else {
-        pending.append(p, static_cast<size_t>(newline - p));
-        decoded = printer.value(kind, pending.data(), pending.size(), true);
-        pending.clear();
-      }
-      if (!decoded) allDecoded = false;
-      p = newline + 1;
+  LineReader::Piece piece;
+  printer.start(kind, true);
+  while (reader.next(&piece)) {
+    printer.add(piece.data, piece.size, piece.ends);
+    if (piece.ends) {
+      if (!printer.end()) allDecoded = false;
+      printer.start(kind, true);
     }
   }
-  if (!pending.empty() && !printer.value(kind, pending.data(), pending.size(), true))
-    allDecoded = false;
+  if (reader.error() != 0) {
+    complain(std::string("read error: ") + strerror(reader.error()));
+    return false;
+  }
   return allDecoded;
 }
 
 int finish(int status) {
-  out.flush();
+  flushAll();
   return status;
 }
 
 void printHelp(const std::string& names) {
   std::string help = kHelp;
   help.replace(help.find("@KINDS@"), 7, names);
-  out.put(help);
+  help.replace(help.find("@ENUMS@"), 7, enumerationNames(78));
+  out.put(help.data(), help.size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+  if (sameFile(STDOUT_FILENO, STDERR_FILENO)) messages = &out;
+  Output::beforeExit(flushMessages);
   bool listMode = false;
+  bool annotateMode = false;
   bool json = false;
   std::vector<const char*> operands;
   bool optionsEnded = false;
@@ -568,6 +406,8 @@ int main(int argc, char** argv) {
       optionsEnded = true;
     } else if (strcmp(arg, "--list") == 0) {
       listMode = true;
+    } else if (strcmp(arg, "--annotate") == 0) {
+      annotateMode = true;
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
     } else if (strcmp(arg, "--help") == 0) {
@@ -588,6 +428,20 @@ int main(int argc, char** argv) {
       printHelp(names);
       return finish(0);
     }
+  }
+
+  if (annotateMode) {
+    if (listMode) usageError("--annotate and --list are exclusive");
+    if (json) usageError("--annotate writes the log as it came, not JSON: drop --json");
+    std::vector<AnnotateKey> keys;
+    std::string error;
+    if (!annotateKeys(operands, kinds, &keys, &error)) usageError(error);
+    LineReader reader(STDIN_FILENO, flushAll);
+    if (!annotate(reader, keys, out)) {
+      complain(std::string("read error: ") + strerror(reader.error()));
+      return finish(1);
+    }
+    return finish(0);
   }
 
   const Kind* kind = nullptr;
@@ -622,3 +476,8 @@ int main(int argc, char** argv) {
   printer.finish();
   return finish(allDecoded ? 0 : 1);
 }
+
+}  // namespace
+}  // namespace zelname
+
+int main(int argc, char** argv) { return zelname::run(argc, argv); }

@@ -1,0 +1,273 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+// zelname's routines on any bytes, against models written here from the
+// rules rather than from the code: what is quoted unquotes, as a shell reads
+// it, to the input's uncut part; every JSON string parses and gives back the
+// valid UTF-8 with each other byte as U+FFFD; the number parser agrees with
+// strtoll on its range; and each of them says the same whatever the pieces
+// the bytes come in.
+//
+// Input: two bytes that choose where to split, then the bytes.
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "fuzz_check.h"
+#include "number.h"
+#include "output.h"
+#include "text.h"
+#include "value.h"
+
+namespace {
+
+using zelname::kShownBytes;
+
+// The code point of the well-formed UTF-8 sequence at s (its length in
+// *length), or -1: the Unicode rules restated as ranges of code points.
+long decodeUtf8(const std::string& s, size_t at, size_t* length) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  const size_t n = c < 0x80             ? 1
+                   : (c & 0xe0) == 0xc0 ? 2
+                   : (c & 0xf0) == 0xe0 ? 3
+                   : (c & 0xf8) == 0xf0 ? 4
+                                        : 0;
+  if (n == 0 || at + n > s.size()) return -1;
+  long code = n == 1 ? c : c & (0x7f >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned char next = static_cast<unsigned char>(s[at + i]);
+    if ((next & 0xc0) != 0x80) return -1;
+    code = code << 6 | (next & 0x3f);
+  }
+  static const long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[n] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return -1;
+  *length = n;
+  return code;
+}
+
+// input with each byte that does not start a well-formed sequence as U+FFFD.
+std::string replaced(const std::string& input) {
+  std::string result;
+  for (size_t i = 0; i < input.size();) {
+    size_t length = 1;
+    if (decodeUtf8(input, i, &length) < 0) {
+      result += "\xef\xbf\xbd";
+      ++i;
+    } else {
+      result.append(input, i, length);
+      i += length;
+    }
+  }
+  return result;
+}
+
+void appendUtf8(std::string& out, long code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xc0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else {
+    out += static_cast<char>(0xe0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  }
+}
+
+// A JSON string as a parser reads it; false when it is not one.
+bool parseJson(const std::string& json, std::string* text) {
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return false;
+  for (size_t i = 1; i + 1 < json.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(json[i]);
+    if (c < 0x20 || c == '"') return false;  // unescaped, the string would end or be invalid
+    if (c != '\\') {
+      *text += static_cast<char>(c);
+      continue;
+    }
+    if (++i + 1 >= json.size()) return false;  // the backslash escaped the closing quote
+    const char e = json[i];
+    if (e == '"' || e == '\\' || e == '/') {
+      *text += e;
+    } else if (e == 'u' && i + 5 < json.size()) {
+      const long code = strtol(json.substr(i + 1, 4).c_str(), nullptr, 16);
+      if (code >= 0xd800 && code <= 0xdfff) return false;  // zelname never splits a pair
+      appendUtf8(*text, code);
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A quoted word as a POSIX shell with $'...' (bash) reads it; false when a
+// quote is left open or a byte would be read by the shell as anything else.
+bool unquote(const std::string& quoted, std::string* text) {
+  size_t i = 0;
+  while (i < quoted.size()) {
+    const char c = quoted[i];
+    if (c == '\'') {
+      const size_t end = quoted.find('\'', i + 1);
+      if (end == std::string::npos) return false;
+      text->append(quoted, i + 1, end - i - 1);
+      i = end + 1;
+    } else if (c == '"') {
+      const size_t end = quoted.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      const std::string inside = quoted.substr(i + 1, end - i - 1);
+      if (inside.find_first_of("$`\\!") != std::string::npos) return false;
+      *text += inside;
+      i = end + 1;
+    } else if (c == '\\' && i + 1 < quoted.size()) {
+      *text += quoted[i + 1];
+      i += 2;
+    } else if (c == '$' && i + 1 < quoted.size() && quoted[i + 1] == '\'') {
+      for (i += 2; i < quoted.size() && quoted[i] != '\''; ++i) {
+        if (quoted[i] != '\\') {
+          *text += quoted[i];
+          continue;
+        }
+        if (++i == quoted.size()) return false;
+        static const char kLetters[] = "abtnvfr";
+        static const char kBytes[] = "\a\b\t\n\v\f\r";
+        if (const char* letter = strchr(kLetters, quoted[i])) {
+          *text += kBytes[letter - kLetters];
+        } else if (quoted[i] >= '0' && quoted[i] <= '7') {
+          int value = 0, digits = 0;
+          for (; digits < 3 && i < quoted.size() && quoted[i] >= '0' && quoted[i] <= '7';
+               ++digits, ++i)
+            value = value * 8 + (quoted[i] - '0');
+          --i;
+          *text += static_cast<char>(value);
+        } else {
+          return false;
+        }
+      }
+      if (i == quoted.size()) return false;
+      ++i;
+    } else {
+      return false;  // a bare byte: the shell would read it unquoted
+    }
+  }
+  return true;
+}
+
+// What zelname's number grammar gives, from strtoll: an optional sign, then
+// 0x or 0X and base 16, or else base 10; nothing before or after.
+zelname::Parse modelNumber(const std::string& text, int32_t* value) {
+  size_t digits = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  const bool hex =
+      text.size() >= digits + 2 && text[digits] == '0' && (text[digits + 1] | 0x20) == 'x';
+  // strtoll skips blanks and takes a second sign or a bare 0x as "0": none
+  // of that is a number here.
+  if (text.size() == digits + (hex ? 2 : 0) || text.find('\0') != std::string::npos) {
+    return zelname::Parse::kNotANumber;
+  }
+  const char first = text[digits + (hex ? 2 : 0)];
+  const bool isDigit = hex ? isxdigit(static_cast<unsigned char>(first))
+                           : isdigit(static_cast<unsigned char>(first));
+  if (!isDigit) return zelname::Parse::kNotANumber;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = strtoll(text.c_str(), &end, hex ? 16 : 10);
+  if (end != text.c_str() + text.size()) return zelname::Parse::kNotANumber;
+  if (errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
+    return zelname::Parse::kOutOfRange;
+  *value = static_cast<int32_t>(parsed);
+  return zelname::Parse::kOk;
+}
+
+// Captures an Output's bytes: the descriptor is a temporary file.
+std::string jsonOf(const std::string& input, size_t cut1, size_t cut2) {
+  FILE* file = tmpfile();
+  FUZZ_CHECK(file != nullptr);
+  {
+    zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 256);
+    zelname::JsonString json(out);
+    json.begin();
+    json.add(input.data(), cut1);
+    json.add(input.data() + cut1, cut2 - cut1);
+    json.add(input.data() + cut2, input.size() - cut2);
+    json.end();
+    FUZZ_CHECK(out.flush());
+  }
+  std::string written;
+  rewind(file);
+  char block[4096];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, file)) > 0) written.append(block, got);
+  fclose(file);
+  return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2 || size > 4096) return 0;
+  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  size_t cut1 = data[0] % (input.size() + 1), cut2 = data[1] % (input.size() + 1);
+  if (cut1 > cut2) std::swap(cut1, cut2);
+
+  // Quoting: one line of printable ASCII that unquotes to what it shows.
+  {
+    zelname::TextBuffer quoted;
+    const size_t head = input.size() < kShownBytes ? input.size() : kShownBytes;
+    const size_t shown = zelname::quoteShell(input.data(), head, head < input.size(), quoted);
+    const std::string q(quoted.data(), quoted.size());
+    for (unsigned char c : q) FUZZ_CHECK(c >= 0x20 && c < 0x7f);
+    FUZZ_CHECK(q.size() <= kShownBytes + 12);
+    std::string unquoted;
+    FUZZ_CHECK(unquote(q, &unquoted));
+    const bool cut = shown < input.size();
+    FUZZ_CHECK(unquoted == input.substr(0, shown) + (cut ? "..." : ""));
+  }
+
+  // JSON: a valid string whatever the pieces, giving back the valid UTF-8.
+  {
+    const std::string json = jsonOf(input, cut1, cut2);
+    FUZZ_CHECK(json == jsonOf(input, 0, 0));
+    std::string text;
+    FUZZ_CHECK(replaced(json) == json);  // the document itself is UTF-8
+    FUZZ_CHECK(parseJson(json, &text));
+    FUZZ_CHECK(text == replaced(input));
+    FUZZ_CHECK(json == zelname::jsonString(input.data(), input.size()));
+  }
+
+  // Numbers: strtoll's answer, in one piece and in three.
+  {
+    int32_t want = 0, got = 0, split = 0;
+    const zelname::Parse model = modelNumber(input, &want);
+    FUZZ_CHECK(zelname::parseInt32(input.data(), input.size(), &got) == model);
+    zelname::NumberParser parser;
+    parser.feed(input.data(), cut1);
+    parser.feed(input.data() + cut1, cut2 - cut1);
+    parser.feed(input.data() + cut2, input.size() - cut2);
+    FUZZ_CHECK(parser.result(&split) == model);
+    if (model == zelname::Parse::kOk) FUZZ_CHECK(got == want && split == want);
+  }
+
+  // A VALUE in pieces: blanks and tabs off its start, blanks, tabs and CRs
+  // off its end, its number that of what is left.
+  {
+    size_t begin = 0, end = input.size();
+    while (begin < end && (input[begin] == ' ' || input[begin] == '\t')) ++begin;
+    while (end > begin &&
+           (input[end - 1] == ' ' || input[end - 1] == '\t' || input[end - 1] == '\r'))
+      --end;
+    const std::string trimmed = input.substr(begin, end - begin);
+    zelname::Value value;
+    value.reset();
+    value.add(input.data(), cut1, false);
+    value.add(input.data() + cut1, cut2 - cut1, false);
+    value.add(input.data() + cut2, input.size() - cut2, data[0] & 1);
+    FUZZ_CHECK(value.size() == trimmed.size());
+    FUZZ_CHECK(std::string(value.head(), value.headSize()) ==
+               trimmed.substr(0, zelname::Value::kHeadBytes));
+    int32_t a = 0, b = 0;
+    FUZZ_CHECK(value.number(&a) == zelname::parseInt32(trimmed.data(), trimmed.size(), &b) &&
+               a == b);
+  }
+  return 0;
+}

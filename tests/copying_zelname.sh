@@ -1,0 +1,9 @@
+#!/bin/sh
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# A known-bad zelname for the benchmark's comparison: $ZELNAME's --list, but
+# --annotate copies the log without adding a text.
+case $1 in
+  --annotate) exec cat ;;
+  *) exec "$ZELNAME" "$@" ;;
+esac

@@ -1,0 +1,86 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+#include "output.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+
+namespace zelname {
+namespace {
+
+void (*exitHook)() = nullptr;
+
+}  // namespace
+
+Output::Output(int fd, OnError onError, size_t capacity)
+    : fd_(fd), onError_(onError), capacity_(capacity), buffer_(new char[capacity]) {}
+
+void Output::beforeExit(void (*hook)()) { exitHook = hook; }
+
+void Output::putDecimal(int32_t value) {
+  char* const digits = reserve(16);
+  commit(static_cast<size_t>(std::to_chars(digits, digits + 16, value).ptr - digits));
+}
+
+void Output::putSlow(const char* data, size_t size) {
+  flush();
+  if (size > capacity_) {
+    writeAll(data, size);
+    return;
+  }
+  memcpy(buffer_.get(), data, size);
+  used_ = size;
+}
+
+bool Output::flush() {
+  const bool written = writeAll(buffer_.get(), used_);
+  used_ = 0;
+  return written;
+}
+
+bool Output::writeAll(const char* data, size_t size) {
+  if (failed_) return false;  // dropped: the rest would only be cut further
+  while (size > 0) {
+    const ssize_t written = write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      if (onError_ == OnError::kExit) writeFailed(errno);
+      return false;
+    }
+    // A short write (a full disk, a file size limit, a signal) is retried
+    // with the rest: the next write either goes on or names the cause.
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+void writeFailed(int cause) {
+  if (exitHook != nullptr) {
+    void (*const hook)() = exitHook;
+    exitHook = nullptr;  // a failure inside the hook must not come back here
+    hook();
+  }
+  static constexpr char kPrefix[] = "zelname: write error: ";
+  const char* const reason = strerror(cause);
+  char line[256];
+  size_t size = 0;
+  auto append = [&](const char* text, size_t length) {
+    length = length < sizeof line - size ? length : sizeof line - size;
+    memcpy(line + size, text, length);
+    size += length;
+  };
+  append(kPrefix, sizeof kPrefix - 1);
+  append(reason, strlen(reason));
+  append("\n", 1);
+  if (write(STDERR_FILENO, line, size) < 0) {
+    // Nothing is left to tell; the status says it.
+  }
+  exit(1);
+}
+
+}  // namespace zelname

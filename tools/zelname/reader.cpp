@@ -1,0 +1,61 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+#include "reader.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace zelname {
+
+LineReader::LineReader(int fd, std::function<void()> beforeWait, size_t blockSize)
+    : fd_(fd),
+      beforeWait_(std::move(beforeWait)),
+      blockSize_(blockSize),
+      block_(new char[blockSize]) {}
+
+bool LineReader::nextBlock(Piece* piece) {
+  while (position_ == end_) {
+    if (ended_) {
+      if (!inLine_) return false;
+      inLine_ = false;
+      *piece = {end_, 0, true, false};
+      return true;
+    }
+    fill();
+  }
+  return next(piece);
+}
+
+bool LineReader::nextBytes(Piece* piece) {
+  while (position_ == end_) {
+    if (ended_) return false;
+    fill();
+  }
+  *piece = {position_, static_cast<size_t>(end_ - position_), false, false};
+  position_ = end_;
+  return true;
+}
+
+void LineReader::fill() {
+  // Only a read that would wait lets the output go: a file or a fast pipe
+  // keeps its big blocks.
+  pollfd ready = {fd_, POLLIN, 0};
+  if (poll(&ready, 1, 0) != 1 && beforeWait_) beforeWait_();
+  for (;;) {
+    const ssize_t got = read(fd_, block_.get(), blockSize_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error_ = errno;
+      ended_ = true;
+      position_ = end_ = block_.get();
+      return;
+    }
+    position_ = block_.get();
+    end_ = position_ + got;
+    return;
+  }
+}
+
+}  // namespace zelname
