@@ -33,7 +33,10 @@ class FieldSink {
   virtual void field(size_t key, int32_t value) = 0;
 
  protected:
-  ~FieldSink() = default;
+  // Virtual although no one deletes through a FieldSink: the platform builds
+  // with -Werror=non-virtual-dtor, which refuses a sink with virtual
+  // functions and a non-virtual destructor.
+  virtual ~FieldSink() = default;
 };
 
 // A field is KEY=NUMBER with KEY one of the keys, at the start of the stream
