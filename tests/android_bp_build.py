@@ -224,17 +224,17 @@ class Builder:
 
     def external(self, dep):
         """Link arguments of an external library, building GoogleTest as needed."""
-        spec = EXTERNAL[dep]
-        if "link" in spec:
-            return spec["link"]
+        recipe = EXTERNAL[dep]
+        if "link" in recipe:
+            return recipe["link"]
         flags = GLOBAL_CFLAGS + ["-I" + GTEST_ROOT, "-I" + GTEST_ROOT + "/include"] + \
             GLOBAL_CPPFLAGS + ["-std=" + DEFAULT_CPP_STD, "-fno-rtti"] + STL["libc++"][0]
-        key = hashlib.sha256(" ".join([CXX] + flags + spec["build"]).encode()).hexdigest()[:16]
+        key = hashlib.sha256(" ".join([CXX] + flags + recipe["build"]).encode()).hexdigest()[:16]
         archive = os.path.join(self.cache, "%s-%s.a" % (dep, key))
         if not os.path.exists(archive):
             os.makedirs(self.cache, exist_ok=True)
             objs = []
-            for source in spec["build"]:
+            for source in recipe["build"]:
                 obj = archive + "." + os.path.basename(source) + ".o"
                 # GoogleTest's own code is not held to the tree's warnings.
                 if not run([CXX, "-c", os.path.join(GTEST_ROOT, source), "-o", obj, "-w"] + flags,
