@@ -4,10 +4,8 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <utility>
 
-#include "kinds.h"
 #include "text.h"
 
 namespace zelname {
@@ -194,18 +192,12 @@ void FieldScanner::finish(FieldSink& sink) {
   tailSize_ = 0;
 }
 
-namespace {
-
-#define ZELNAME_ENUMERATION(name, Enum, lookup, table) #Enum,
-constexpr const char* kEnumerations[] = {ZELUTILS_KINDS(ZELNAME_ENUMERATION)};
-#undef ZELNAME_ENUMERATION
-
-}  // namespace
-
-std::string enumerationNames(size_t width) {
+std::string enumerationNames(const std::vector<Kind>& kinds, size_t width) {
   std::string names;
   size_t line = 0;  // the length of the last line so far
-  for (const char* name : kEnumerations) {
+  for (const Kind& kind : kinds) {
+    if (kind.enumeration == nullptr) continue;
+    const char* const name = kind.enumeration;
     const size_t length = strlen(name);
     if (line > 0 && line + 1 + length > width) {
       names += '\n';
@@ -222,13 +214,11 @@ std::string enumerationNames(size_t width) {
 
 bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
                   std::vector<AnnotateKey>* keys, std::string* error) {
-  const size_t count = std::min(kinds.size(), sizeof kEnumerations / sizeof kEnumerations[0]);
-
   keys->clear();
   if (operands.empty()) {
-    for (size_t i = 0; i < count; ++i) {
-      keys->push_back({kinds[i].name, &kinds[i]});
-      keys->push_back({kEnumerations[i], &kinds[i]});
+    for (const Kind& kind : kinds) {
+      keys->push_back({kind.name, &kind});
+      if (kind.enumeration != nullptr) keys->push_back({kind.enumeration, &kind});
     }
     return true;
   }
@@ -238,8 +228,11 @@ bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Ki
         std::string(operand, equals ? static_cast<size_t>(equals - operand) : strlen(operand)),
         nullptr};
     if (equals == nullptr) {
-      for (size_t i = 0; i < count; ++i) {
-        if (key.name == kinds[i].name || key.name == kEnumerations[i]) key.kind = &kinds[i];
+      for (const Kind& kind : kinds) {
+        if (key.name == kind.name ||
+            (kind.enumeration != nullptr && key.name == kind.enumeration)) {
+          key.kind = &kind;
+        }
       }
       if (key.kind == nullptr) {
         *error = "unknown key " + quote(operand) + " (a KIND: " + kindNames(kinds) +

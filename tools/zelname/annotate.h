@@ -111,9 +111,9 @@ struct AnnotateKey {
 };
 
 // "zel_cmd_enum_type ...": the names the library's diagnostics give the
-// enumerations, in the order of loadKinds(), in lines of at most width bytes
-// (a longer name has a line of its own).
-std::string enumerationNames(size_t width = SIZE_MAX);
+// enumerations of kinds, in their order, in lines of at most width bytes (a
+// longer name has a line of its own).
+std::string enumerationNames(const std::vector<Kind>& kinds, size_t width = SIZE_MAX);
 
 // The keys the operands of --annotate ask for: with none, each kind's name
 // and its enumeration's name; otherwise each operand, a KIND, an enumeration

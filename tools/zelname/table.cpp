@@ -72,7 +72,9 @@ Kind makeKind(const char* name, std::vector<std::pair<int32_t, const char*>> row
 std::vector<Kind> loadKinds() {
   ZelUtils::init();
   std::vector<Kind> kinds;
-#define ZELNAME_KIND(name, Enum, lookup, table) kinds.push_back(kindOf(#name, ZelUtils::table));
+#define ZELNAME_KIND(name, Enum, lookup, table)    \
+  kinds.push_back(kindOf(#name, ZelUtils::table)); \
+  kinds.back().enumeration = #Enum;
   ZELUTILS_KINDS(ZELNAME_KIND)
 #undef ZELNAME_KIND
   return kinds;

@@ -26,6 +26,9 @@ struct Row {
 
 struct Kind {
   const char* name;
+  // The name the library's diagnostics give the enumeration
+  // ("zel_cmd_enum_type"); null for a kind made outside loadKinds().
+  const char* enumeration = nullptr;
   std::string json;       // "{\"kind\": \"NAME\"", made once
   std::string jsonInput;  // ",\n  {\"kind\": \"NAME\", \"input\": ", the start of a VALUE's
   std::vector<Row> rows;  // ascending by value

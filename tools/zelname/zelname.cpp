@@ -379,10 +379,10 @@ int finish(int status) {
   return status;
 }
 
-void printHelp(const std::string& names) {
+void printHelp(const std::vector<Kind>& kinds) {
   std::string help = kHelp;
-  help.replace(help.find("@KINDS@"), 7, names);
-  help.replace(help.find("@ENUMS@"), 7, enumerationNames(78));
+  help.replace(help.find("@KINDS@"), 7, kindNames(kinds));
+  help.replace(help.find("@ENUMS@"), 7, enumerationNames(kinds, 78));
   out.put(help.data(), help.size());
 }
 
@@ -411,7 +411,7 @@ int run(int argc, char** argv) {
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
     } else if (strcmp(arg, "--help") == 0) {
-      printHelp(names);
+      printHelp(kinds);
       return finish(0);
     } else if (strcmp(arg, "--version") == 0) {
       out.put(kVersion, sizeof kVersion - 1);
@@ -425,7 +425,7 @@ int run(int argc, char** argv) {
       // first pass is an error under the platform's
       // -Werror=unreachable-code-loop-increment.
       if (arg[1] != 'h') usageError("invalid option -- " + quote(arg + 1, 1));
-      printHelp(names);
+      printHelp(kinds);
       return finish(0);
     }
   }
