@@ -30,10 +30,33 @@ inline bool isQuote(char c) { return c == '"' || c == '\''; }
 // The bytes that make no field of a number when a digit follows them.
 inline bool joinsDigits(char c) { return c == '.' || c == ':' || c == '-' || c == '/'; }
 
-// The next c at or after p, or end.
-inline const char* next(const char* p, const char* end, char c) {
-  const void* const found = memchr(p, c, static_cast<size_t>(end - p));
-  return found != nullptr ? static_cast<const char*>(found) : end;
+// The bytes of x that are 0, as their top bits (exactly: no borrow from one
+// byte into the next).
+inline uint64_t zeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The next '=' or ':' at or after p, or end: eight bytes a step, since a
+// log has several separators a line and a call of memchr for each of two
+// bytes costs more than the search.
+inline const char* nextSeparator(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  while (end - p >= 8) {
+    uint64_t bytes;
+    memcpy(&bytes, p, 8);
+    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
+    if (found != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return p + (__builtin_clzll(found) >> 3);
+#else
+      return p + (__builtin_ctzll(found) >> 3);
+#endif
+    }
+    p += 8;
+  }
+  while (p < end && *p != '=' && *p != ':') ++p;
+  return p;
 }
 
 }  // namespace
@@ -47,8 +70,17 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
     const std::string& key = keys_[i];
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
-    endsAKey_[static_cast<unsigned char>(key.back())] = true;
   }
+  // The keys grouped by their last byte, each group's entries side by side.
+  for (unsigned last = 0; last < 256; ++last) {
+    endingsFrom_[last] = static_cast<uint32_t>(endings_.size());
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (static_cast<unsigned char>(keys_[i].back()) == last) {
+        endings_.push_back({keys_[i].data(), keys_[i].size(), static_cast<int>(i)});
+      }
+    }
+  }
+  endingsFrom_[256] = static_cast<uint32_t>(endings_.size());
 }
 
 inline int FieldScanner::findKey(const char* name, size_t length) const {
@@ -66,29 +98,45 @@ inline int FieldScanner::findKey(const char* name, size_t length) const {
 
 inline int FieldScanner::keyBefore(const char* data, const char* at, size_t* back) const {
   // The bytes a key can take before the separator: the key, its quotes or
-  // the byte before it. When the chunk holds fewer of them, they are put
-  // together from the tail.
-  const size_t reach = longestKey_ + 2;
-  const char* low = data;
-  const char* high = at;
-  char joined[kMaxKeyLength + 2];
-  if (static_cast<size_t>(at - data) < reach) {
-    const size_t inChunk = static_cast<size_t>(at - data);
-    const size_t inTail = tailSize_ < reach - inChunk ? tailSize_ : reach - inChunk;
-    memcpy(joined, tail_ + tailSize_ - inTail, inTail);
-    memcpy(joined + inTail, data, inChunk);
-    low = joined;
-    high = joined + inTail + inChunk;
-    // Fewer bytes than reach only at the start of the stream: then low is
-    // that start, a boundary.
+  // the byte before it.
+  if (static_cast<size_t>(at - data) < longestKey_ + 2) return keyAcrossChunks(data, at, back);
+  // All in this chunk: the word before the separator is a key if it ends
+  // like one, is one and starts after a boundary. Most words before a
+  // separator in a log (a time's digits, a tag) end like no key.
+  const char* wordEnd = at;
+  char quote = 0;
+  if (*at == ':' && isQuote(at[-1])) quote = *--wordEnd;
+  const unsigned char last = static_cast<unsigned char>(wordEnd[-1]);
+  for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop = endings_.data() +
+                                                                             endingsFrom_[last + 1];
+       e < stop; ++e) {
+    const char* const start = wordEnd - e->length;
+    if (start[0] != e->name[0] || (quote != 0 ? start[-1] != quote : word(start[-1])) ||
+        memcmp(start, e->name, e->length) != 0) {
+      continue;
+    }
+    *back = static_cast<size_t>(at - start);
+    return e->key;
   }
+  return -1;
+}
+
+int FieldScanner::keyAcrossChunks(const char* data, const char* at, size_t* back) const {
+  // Fewer bytes in the chunk than a key can take: they are put together
+  // with the tail's.
+  const size_t reach = longestKey_ + 2;
+  const size_t inChunk = static_cast<size_t>(at - data);
+  const size_t inTail = tailSize_ < reach - inChunk ? tailSize_ : reach - inChunk;
+  char joined[kMaxKeyLength + 2];
+  memcpy(joined, tail_ + tailSize_ - inTail, inTail);
+  memcpy(joined + inTail, data, inChunk);
+  // Fewer bytes than reach only at the start of the stream: then low is
+  // that start, a boundary.
+  const char* const low = joined;
+  const char* const high = joined + inTail + inChunk;
   const char* wordEnd = high;
   char quote = 0;
-  if (*at == ':' && high > low && isQuote(high[-1])) {
-    quote = high[-1];
-    --wordEnd;
-  }
-  if (wordEnd == low || !endsAKey_[static_cast<unsigned char>(wordEnd[-1])]) return -1;
+  if (*at == ':' && high > low && isQuote(high[-1])) quote = *--wordEnd;
   const char* start = wordEnd;
   while (start > low && word(start[-1]) && static_cast<size_t>(wordEnd - start) <= longestKey_) {
     --start;
@@ -231,13 +279,8 @@ void FieldScanner::scan(const char* data, size_t size, FieldSink& sink) {
   }
   if (open_ != Open::kNone) p = end;
 
-  // The next '=' and ':', each found once and kept until the scan passes it.
-  const char* equals = next(p, end, '=');
-  const char* colon = next(p, end, ':');
   while (p < end) {
-    if (equals < p) equals = next(p, end, '=');
-    if (colon < p) colon = next(p, end, ':');
-    const char* const at = equals < colon ? equals : colon;
+    const char* const at = nextSeparator(p, end);
     if (at == end) break;
     p = at + 1;
     size_t back = 0;

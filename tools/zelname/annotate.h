@@ -90,6 +90,7 @@ class FieldScanner {
   // bytes before it are in tail_), or -1; *back is how far before `at` the
   // KEY starts.
   int keyBefore(const char* data, const char* at, size_t* back) const;
+  int keyAcrossChunks(const char* data, const char* at, size_t* back) const;
   int findKey(const char* name, size_t length) const;
   // What a field with this text is, from the bytes after its number
   // (ended: no more come).
@@ -111,7 +112,15 @@ class FieldScanner {
   std::vector<std::vector<int>> byLength_;  // the keys of each length
   // Bit n - 1 of entry c is set when a key of n bytes starts with byte c.
   uint64_t lengthsByFirstByte_[256] = {};
-  bool endsAKey_[256] = {};  // some key ends with byte c
+  // The keys by their last byte: those ending in byte c are
+  // endings_[endingsFrom_[c]] up to endings_[endingsFrom_[c + 1]].
+  struct Ending {
+    const char* name;  // keys_[key]'s bytes
+    size_t length;
+    int key;
+  };
+  std::vector<Ending> endings_;
+  uint32_t endingsFrom_[257] = {};
 
   // The last bytes of the stream before the current chunk: enough to see
   // the longest key, its quotes and the byte before it.
