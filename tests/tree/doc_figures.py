@@ -290,11 +290,18 @@ def check(docs, data):
             kind, values, shown = m.group(1), m.group(2).split(), m.group(3).splitlines()
             if kind not in kinds:
                 continue
-            want = [zelname_line(data, kind, v) for v in values]
+            # A value shown as a miss stays a miss: when a row gives it a text,
+            # the example moves to the value past the kind's last.
+            past = max(v for k, v, _ in data["rows"] if k == kind) + 1
+            meant = [str(past) if i < len(shown) and shown[i] == f"zelname: {kind}: no text for value {v}"
+                     and not zelname_line(data, kind, v).startswith("zelname:") else v
+                     for i, v in enumerate(values)]
+            want = [zelname_line(data, kind, v) for v in meant]
             if None not in want:
                 say(doc, m.span(2),
                     f"`$ zelname {kind}{m.group(2)}` prints {shown}" if want != shown else None,
-                    want, TRANSCRIPTION, (m.span(3), "".join(w + "\n" for w in want)))
+                    f"`$ zelname {kind} {' '.join(meant)}` printing {want}", TRANSCRIPTION,
+                    ((m.start(2), m.end(3)), f" {' '.join(meant)}\n" + "".join(w + "\n" for w in want)))
 
     suites_and_units(docs, data, say, report, problems)
     api_table(docs, data, say, first, problems)
