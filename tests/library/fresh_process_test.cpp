@@ -68,8 +68,8 @@ TEST_F(FreshProcess, ExplicitInitFillsTheTables) {
   EXPECT_EQ(child.output, "0 " + expectedSizes() + " ZEL_RET_OK\n");
 }
 
-// Threads released at once make the process's first lookups, on all six
-// kinds; each then checks every text.
+// Threads released at once make the process's first lookups, on every
+// kind; each then checks every text.
 int concurrentFirstLookups() {
   constexpr int kThreads = 32;
   const auto& rows = expectedRows();
