@@ -16,7 +16,7 @@ tests/packages.sh (the suites and their packages), CMakeLists.txt (the
 warnings of zelutils_warnings), bench/results.json (the benchmark figures as
 recorded from a run) and the files of src/ and tools/zelname/ with the tests
 of tests/. The documents: README.md, docs/*.md, CONTRIBUTING.md,
-tests/README.md and bench/README.md; each figure is found by its words, not
+tests/README.md, bench/README.md and the public header's comments; each figure is found by its words, not
 by its place, so a section may move between them. The figures: the "API at
 a glance" table (enumeration, lookup, KIND, the values with a text, the
 examples), every count of texts, rows, allocations, kinds, enumerations,
@@ -36,7 +36,9 @@ import re
 import subprocess
 import sys
 
-FIXED_DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md")
+FIXED_DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md",
+              # its comments count the tables too
+              "include/zelutils/ZelUtils.h")
 TRANSCRIPTION = "tests/data/display_texts.tsv"
 KINDS = "src/kinds.h"
 MAP = "cmake/zelutils.map"
