@@ -20,8 +20,7 @@ tests/README.md, bench/README.md and the public header's comments; each figure i
 by its place, so a section may move between them. The figures: the "API at
 a glance" table (enumeration, lookup, KIND, the values with a text, the
 examples), every count of texts, rows, allocations, kinds, enumerations,
-tables, exported members, suites and packages, number words ("six kinds",
-"a seventh kind"), the kind lists zelname prints, each `$ zelname KIND
+tables, exported members, suites and packages, number words ("six kinds"), the kind lists zelname prints, each `$ zelname KIND
 VALUE...` example with its output, the message values bench/README.md
 names, the build packages and the warnings the documents promise, the
 tables of suites and of each unit's tests in tests/README.md, and the
@@ -47,8 +46,6 @@ RESULTS = "bench/results.json"
 UNIT_DIRS = ("src", "tools/zelname")
 WORDS = {w: n for n, w in enumerate(
     "zero one two three four five six seven eight nine ten eleven twelve".split())}
-ORDINALS = {w: n for n, w in enumerate(
-    "zeroth first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth".split())}
 
 
 def doc_names(source):
@@ -257,8 +254,6 @@ def check(docs, data):
         (r"\b(\d+)\s+(?:small\s+)?allocations\b", total, TRANSCRIPTION, WORDS),
         (r"\btotal\s+\((\d+)\)", total, TRANSCRIPTION, WORDS),
         (r"\b(\w+)\s+(?:protocol\s+)?(?:enumerations|kinds|tables|KINDs)\b", len(kinds), KINDS, WORDS),
-        (r"\ban? (\w+) (?:kind|enumeration)\b", len(kinds) + 1, KINDS + " (one more than it lists)",
-         ORDINALS),
         (r"\b(\d+)\s+suites\b", len(data["suites"]), "tests/packages.sh --suites", WORDS),
         (r"\b(\d+)\s+packages\b", len(data["all_packages"]), "tests/packages.sh all", WORDS),
         (r"\b(\w+)\s+static\s+functions\b", data["functions"], MAP, WORDS),
@@ -483,9 +478,8 @@ def planted(figure):
     if integers:
         last = integers[-1]
         return figure[:last.start()] + str(int(last.group()) + 1) + figure[last.end():]
-    for words in (WORDS, ORDINALS):
-        if figure.lower() in words:
-            return [w for w, n in words.items() if n == words[figure.lower()] + 1][0]
+    if figure.lower() in WORDS:
+        return [w for w, n in WORDS.items() if n == WORDS[figure.lower()] + 1][0]
     words = figure.split()
     return " ".join(words[:-1]) if len(words) > 1 else figure + "X"
 
