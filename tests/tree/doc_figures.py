@@ -22,7 +22,8 @@ a glance" table (enumeration, lookup, KIND, the values with a text, the
 examples), every count of texts, rows, allocations, kinds, enumerations,
 tables, exported members, suites and packages, number words ("six kinds"), the kind lists zelname prints, each `$ zelname KIND
 VALUE...` example with its output, the message values bench/README.md
-names, the build packages and the warnings the documents promise, the
+names, the build packages, the warnings the documents promise, the symbol
+version nodes the exports are bound to (cmake/zelutils.map), the
 tables of suites and of each unit's tests in tests/README.md, and the
 measured cells of bench/README.md's tables. Each problem is one line,
 FILE:LINE first, saying what to write there; --write writes it where it can
@@ -68,7 +69,9 @@ def read_data(source, texts=None, kinds=None):
         kind, value, text = line.split("\t")
         rows.append((kind, int(value), text))
     with open(os.path.join(source, MAP), encoding="utf-8") as f:
-        exported = re.findall(r'"ZelUtils::([^"]+)";', f.read())
+        script = f.read()
+    exported = re.findall(r'"ZelUtils::([^"]+)";', script)
+    nodes = re.findall(r"^([A-Z0-9_.]+) *\{", script, re.M)
     kind_rows = re.findall(r"^\s*X\((\w+), *(\w+), *(\w+), *(\w+)\)", kinds, re.M)
     with open(os.path.join(source, TOP), encoding="utf-8") as f:
         warnings = re.search(r"target_compile_options\(zelutils_warnings INTERFACE ((?:-W[\w=-]+ *)+)",
@@ -97,6 +100,7 @@ def read_data(source, texts=None, kinds=None):
         "all_packages": packages("all"),
         "build_packages": packages("build"),
         "warnings": warnings.group(1).split() if warnings else [],
+        "nodes": nodes,
         "results": results,
         "units": units,
         "tests": lambda name: os.path.isfile(os.path.join(source, "tests", name)) or (
@@ -281,6 +285,15 @@ def check(docs, data):
             right = " ".join(data["warnings"])
             say(doc, m.span(1), m.group(1) if m.group(1).split() != data["warnings"] else None,
                 right, TOP + " (zelutils_warnings)", right)
+        # The symbol version nodes the exports are bound to.
+        for m in re.finditer(r"(?:symbol|bound to) (versions? )?(`ZELUTILS_[\d.]+`(?:(?:, | and )`ZELUTILS_[\d.]+`)*)", text):
+            listed = re.findall(r"`([^`]+)`", m.group(2))
+            quoted = [f"`{n}`" for n in data["nodes"]]
+            right = quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " and " + quoted[-1]
+            plural = "versions " if len(quoted) > 1 else "version "
+            start = m.start(1) if m.group(1) else m.start(2)
+            say(doc, m.span(2), m.group(2) if listed != data["nodes"] else None, right, MAP,
+                ((start, m.end(2)), (plural if m.group(1) else "") + right))
         # A console example: `$ zelname KIND VALUE...`, then its output lines.
         for m in re.finditer(r"^\$ zelname ([a-z]+)((?: [^ \n|<>-][^ \n|<>]*)+)\n((?:[^$`\n].*\n)*)",
                              text, re.M):
