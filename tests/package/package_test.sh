@@ -107,7 +107,10 @@ consumers relative "$prefix/$libdir" "$prefix/$includedir"
 library=$prefix/$libdir/libzelutils.so.1.0.0
 sections=$(readelf -S "$library")
 grep -q '\.debug_info' <<<"$sections" || die "the RelWithDebInfo library has no debug information"
-dwarf=$(readelf --debug-dump=info --debug-dump=line "$library" 2>/dev/null; strings -a "$library")
+# The attributes and line tables that name files; not DW_AT_producer, where
+# clang's -grecord-command-line keeps the command as given (the hardening
+# check reads its flags there), with no prefix map applied.
+dwarf=$(readelf --debug-dump=info --debug-dump=line "$library" 2>/dev/null | grep -v DW_AT_producer)
 grep -q 'names\.cpp' <<<"$dwarf" || die "the debug information names no source file"
 if grep -qF "$source_dir/" <<<"$dwarf"; then
   fail "the library's debug information holds absolute source paths: $(grep -oF "$source_dir/" <<<"$dwarf" | head -n 1)..."
