@@ -14,10 +14,11 @@ source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
 rm -rf "$work"
 mkdir -p "$work/app"
 
-awk '/^### With FetchContent/ { f = 1 } f && /^```cmake$/ { b = 1; next } b && /^```$/ { exit } b' \
-  "$source_dir/README.md" >"$work/app/snippet.cmake"
+# Wherever the section lives, README.md or docs/.
+reason=$(bash "$source_dir/tests/tree/doc_block.sh" "$source_dir" "With FetchContent" cmake 2>&1 \
+  >"$work/app/snippet.cmake") || die "$reason"
 grep -q FetchContent_MakeAvailable "$work/app/snippet.cmake" ||
-  die "no cmake block under \"### With FetchContent\" in $source_dir/README.md"
+  die "the cmake block under \"With FetchContent\" has no FetchContent_MakeAvailable"
 cp "$source_dir/tests/package/consumer/consumer.cpp" "$work/app/"
 cat >"$work/app/CMakeLists.txt" <<'PARENT'
 cmake_minimum_required(VERSION 3.21)
