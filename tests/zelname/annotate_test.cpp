@@ -323,13 +323,23 @@ const std::vector<zelname::Kind>& kinds() {
   return all;
 }
 
+// Each kind's name and its enumeration's name, in the order of the kinds,
+// taken from the kinds themselves so a new kind needs no change here.
 std::vector<std::pair<std::string, std::string>> defaults() {
-  return {{"cmd", "cmd"},         {"zel_cmd_enum_type", "cmd"},
-          {"msg", "msg"},         {"zel_msg_enum_type", "msg"},
-          {"state", "state"},     {"zel_network_state_enum_type", "state"},
-          {"rat", "rat"},         {"zel_rat_type", "rat"},
-          {"subtype", "subtype"}, {"zel_rat_subtype", "subtype"},
-          {"ret", "ret"},         {"ZelRetType", "ret"}};
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const zelname::Kind& kind : kinds()) {
+    keys.emplace_back(kind.name, kind.name);
+    keys.emplace_back(kind.enumeration, kind.name);
+  }
+  return keys;
+}
+
+// The kinds' names as the usage messages list them: "cmd msg ...".
+std::string kindNames() {
+  std::string names;
+  for (const zelname::Kind& kind : kinds())
+    names += (names.empty() ? "" : " ") + std::string(kind.name);
+  return names;
 }
 
 // The defaults with these changes and additions.
@@ -393,9 +403,8 @@ TEST(AnnotateKeys, Forms) {
 TEST(AnnotateKeys, UsageErrors) {
   const std::string longKey(FieldScanner::kMaxKeyLength + 1, 'k');
   const std::string longOperand = longKey + "=cmd";
-  const std::string unknown =
-      " (a KIND: cmd msg state rat subtype ret; an enumeration name; or KEY=KIND)";
-  const std::string kindsList = " (one of: cmd msg state rat subtype ret)";
+  const std::string unknown = " (a KIND: " + kindNames() + "; an enumeration name; or KEY=KIND)";
+  const std::string kindsList = " (one of: " + kindNames() + ")";
   const std::string rule = " (1 to 64 ASCII letters, digits or _)";
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
       {{"CMD"}, "unknown key 'CMD'" + unknown},
