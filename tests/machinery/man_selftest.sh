@@ -26,9 +26,9 @@ chmod +x "$work/zelname"
 "$make_man" "$work/zelname" "$work/good.1" && STUB_LONG_WORD=1 "$make_man" "$work/zelname" "$work/long.1" ||
   die "make-man.sh on the stand-in"
 sed 's/Prints the display text/Prints the text/' "$work/good.1" >"$work/stale.1"
-check() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
-verdict accept "the page made from --help" '^0 failed$' check good
-verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' check stale
+run_checker() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
+verdict accept "the page made from --help" '^0 failed$' run_checker good
+verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' run_checker stale
 export STUB_LONG_WORD=1
-verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' check long
+verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' run_checker long
 finish
