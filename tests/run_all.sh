@@ -3,6 +3,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Runs the test suites of tests/suites.tsv (read through tests/packages.sh),
 # in its order, and skips each one whose packages are not installed, naming them.
+# Usage: tests/run_all.sh [--list | --help] [SUITE...] (--help says more)
 usage() {
   cat <<'USAGE'
 Usage: tests/run_all.sh [--list | --help] [SUITE...]
