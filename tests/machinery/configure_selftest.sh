@@ -80,4 +80,8 @@ require_all() {
 }
 require_all CI=true true
 require_all - false
+# The Quick start's first command installs the build row and then runs the
+# minimal preset, which has no test step to check its row itself.
+verdict accept "the minimal preset's configure finds only what the build row installs" '^0 failed$' \
+  bash "$tests_dir/machinery/suite_packages.sh" minimal "$work/preset--"
 finish
