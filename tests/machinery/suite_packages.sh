@@ -6,7 +6,8 @@
 # alternatives system made) belongs to a package of the row or of the build
 # row, or to one those depend on, installed. What a suite uses is, for a
 # CMake suite, every program and package directory its configure found (the
-# FILEPATH and *_DIR entries of CMakeCache.txt); for a script suite, the
+# FILEPATH and *_DIR entries of CMakeCache.txt, of CMake's own only the
+# compilers and the build tool); for a script suite, the
 # programs its runner's "Needs:" comment lines name. Files no package owns
 # (a tool of the user's own) are listed and pass, and so do those of the
 # Essential packages every Debian system has.
@@ -55,7 +56,11 @@ else
   cache=${1:?a build directory}/CMakeCache.txt
   [[ -r $cache ]] || die "no $cache"
   source_dir=$(cd "$tests_dir/.." && pwd)
-  sed -En 's/^[A-Za-z0-9_]+(:FILEPATH|_DIR:PATH)=(\/.*)$/\2/p' "$cache" | grep -v -e "^$source_dir/" -e "^${1%/}/" |
+  # CMake's own probes for archivers, linkers and binary tools take what is
+  # there and fall back to binutils; the compilers and the build tool it
+  # must have.
+  sed -En -e '/^CMAKE_/{/^CMAKE_(C|CXX)_COMPILER:|^CMAKE_MAKE_PROGRAM:/!d}' \
+    -e 's/^[A-Za-z0-9_]+(:FILEPATH|_DIR:PATH)=(\/.*)$/\2/p' "$cache" | grep -v -e "^$source_dir/" -e "^${1%/}/" |
     sort -u >"$work/used"
   [[ -s $work/used ]] || die "$cache names no program the configure found"
 fi
