@@ -5,7 +5,7 @@
 # passes; a changed parameter type, a function added (a change abidiff calls
 # compatible, which still needs the baseline refreshed on purpose) and an
 # abidiff that does not run each fail.
-# Usage: abi_selftest.sh CXX ABIDW ABIDIFF
+# Usage: abi_selftest.sh CXX ABIDW ABIDIFF (needs abigail-tools)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -5,7 +5,7 @@
 # with one fault each: texts left out, NUL bytes dropped, the output held
 # until the input ends, the whole input held in memory. zelname passes; each
 # stand-in fails on the run_checker that names its fault.
-# Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README
+# Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README (a built zelname)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

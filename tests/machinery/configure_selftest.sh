@@ -8,7 +8,7 @@
 # the benchmark likewise with Google Benchmark; the switches in any case
 # (auto, On); a preset configured under CI=true has ZELUTILS_REQUIRE_ALL on,
 # and off without it. Configures only: nothing is built.
-# Usage: configure_selftest.sh SOURCE_DIR CXX
+# Usage: configure_selftest.sh SOURCE_DIR CXX (needs cmake)
 #   Needs cmake, CXX, and GoogleTest and Google Benchmark installed.
 set -u
 # shellcheck source=tests/machinery/common.sh

@@ -8,7 +8,7 @@
 # reads one file twice fails here. Then the target checks (libc++ against a
 # stand-in libc++.so.1, RTTI, Thumb-2 with the ARM cross compiler when given)
 # and the instrumentation checks on objects built with each sanitizer.
-# Usage: elf_selftest.sh CXX [ARM_CXX]
+# Usage: elf_selftest.sh CXX [ARM_CXX] (needs readelf; ARM_CXX for the Thumb-2 case)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -4,10 +4,12 @@
 # tests/zelname/zelname_man_test.sh on a stand-in zelname: the page made from its
 # --help passes; a page that differs from it by a line, or one that man warns
 # about (a word too long to break), fails.
-# Usage: man_selftest.sh
+# Usage: man_selftest.sh   (needs help2man and man; skips without them)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
+command -v help2man >/dev/null || skip help2man "the manual page check's self-test"
+command -v man >/dev/null || skip man-db "the manual page check's self-test"
 make_man=$tests_dir/../tools/zelname/make-man.sh
 
 cat >"$work/zelname" <<'STUB'

@@ -6,7 +6,7 @@
 # optional mark (apt-get takes "clang?" as a pattern and installs clangd and
 # a hundred others), and every suite's marked list holds build's packages; on
 # a fixture table, each mode's exact output.
-# Usage: packages_selftest.sh
+# Usage: packages_selftest.sh   (needs bash and awk)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -7,7 +7,7 @@
 # program, a program that does not build or that fails each fail; a text
 # block before the program is not taken for its output. A check
 # that compares the README with itself fails here.
-# Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR
+# Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
