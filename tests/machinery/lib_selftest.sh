@@ -66,7 +66,7 @@ try "scratch_dir: a folder in \$work, gone after the script" 0 \
 try "scratch_dir VAR: the folder in \$VAR" 0 'scratch_dir here; [[ -d $here && -z ${work:-} ]] && ok d; finish' "ok   d${nl}0 failed"
 # CTest's skip is exit 77; under CI=true it stands only where the package is
 # not installed (absent, or removed with its configuration left).
-try "skip: 77 and its reason" 77 'skip pkg-in the check' "skipped: the check (needs Debian's pkg-in)"
+try "skip outside CI: 77 and its reason" 77 'unset CI; skip pkg-in the check' "skipped: the check (needs Debian's pkg-in)"
 try "skip under CI=true, the package absent: 77" 77 'CI=true; skip pkg-out the check' "skipped: the check (needs Debian's pkg-out)"
 try "skip under CI=true, the package removed: 77" 77 'CI=true; skip pkg-removed the check' \
   "skipped: the check (needs Debian's pkg-removed)"
