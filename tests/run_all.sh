@@ -15,8 +15,9 @@ and exits 0 only when none failed.
   --help   print this and exit
 A suite whose Debian packages are missing is skipped, naming them; one whose
 runner exits 77 is skipped with its last line. A suite that runs CTest must
-have run its suite_manifest test. With CI=true a skip, or a suite that ran
-without an optional package, fails the run.
+have run its suite_manifest test; the tests it skipped are named. With
+CI=true a skip, or a suite that ran without an optional package or skipped
+a test, fails the run.
 Needs bash, cmake and what each suite's row of tests/suites.tsv names
 (tests/packages.sh SUITE prints it); dpkg-query, where there is one, to tell.
 USAGE
@@ -107,12 +108,17 @@ for suite in "${suites[@]}"; do
     summary+=("      $suite ran $each")
     partial=$((partial + 1))
   done
+  # A test that skipped through CTest (SKIP_RETURN_CODE) did not run either.
+  if [[ $skips -gt 0 ]]; then
+    summary+=("      $suite skipped $(sed -En 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log" | tr '\n' ' ' | sed 's/ $//')")
+    partial=$((partial + 1))
+  fi
 done
 
 echo
 printf '%s\n' "${summary[@]}"
 if [[ ${CI:-} == true && $((skipped + partial)) -gt 0 ]]; then
-  echo "CI must run every suite in full; $skipped skipped, $partial ran without an optional package"
+  echo "CI must run every suite in full; $skipped skipped, $partial ran without an optional package or skipped tests"
   failed=$((failed + skipped + partial))
 fi
 echo "suites: $passed passed, $failed failed, $skipped skipped"

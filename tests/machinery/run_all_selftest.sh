@@ -23,8 +23,9 @@ printf '%s\t%s\n' build 'pkg-build' bench 'pkg-bench' good 'pkg-a' bad 'pkg-a' d
   needy 'absent-lib pkg-a' partial 'pkg-a absent-opt?' '?absent-opt' 'the stubbed check' \
   >"$tree/tests/suites.tsv"
 export STAND_IN_DPKG="pkg-build=installed pkg-bench=installed pkg-a=installed absent-lib=config-files"
-# The suite's outcome, for every stand-in: pass, fail, skip, or no-manifest
-# (its CTest step ran without the suite_manifest test).
+# The suite's outcome, for every stand-in: pass, fail, skip, no-manifest
+# (its CTest step ran without the suite_manifest test) or test-skipped (one
+# test exited with its SKIP_RETURN_CODE).
 export STAND_IN_RESULT=
 cat >"$work/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
@@ -46,6 +47,10 @@ echo "Executing workflow step 3 of 3: test preset \"$suite\""
 [[ $result == no-manifest ]] || echo "7/7 Test #7: suite_manifest .......   Passed    0.90 sec"
 case $result in
   pass | no-manifest) echo "100% tests passed, 0 tests failed out of 7" ;;
+  test-skipped)
+    echo "100% tests passed, 0 tests failed out of 7"
+    printf '\nThe following tests did not run:\n\t  5 - man_check (Skipped)\n\t  6 - other (Skipped)\n'
+    ;;
   fail) echo "bad-suite-output" && echo "50% tests passed, 1 tests failed out of 2" && exit 8 ;;
   *) echo "cmake stand-in: unexpected suite $suite" && exit 1 ;;
 esac
@@ -117,7 +122,7 @@ run "exit 77: SKIP with the runner's last line" 0 - "tests/package/debian_test.s
   "SKIP  debian: the stub cannot run here" "suites: 0 passed, 0 failed, 1 skipped"
 run "exit 77 under CI=true fails the run" nonzero CI=true "tests/package/debian_test.sh " debian -- \
   "SKIP  debian: the stub cannot run here" \
-  "CI must run every suite in full; 1 skipped, 0 ran without an optional package" \
+  "CI must run every suite in full; 1 skipped, 0 ran without an optional package or skipped tests" \
   "suites: 0 passed, 1 failed, 1 skipped"
 run "a missing package: SKIP naming it, the runner not run" 0 - "" needy -- \
   "SKIP  needy: needs Debian packages absent-lib" "suites: 0 passed, 0 failed, 1 skipped"
@@ -128,7 +133,7 @@ run "a missing optional package: the suite runs, the summary says what it lost" 
   "suites: 1 passed, 0 failed, 0 skipped"
 run "a missing optional package under CI=true fails the run" nonzero CI=true "partial " partial -- \
   "      partial ran without absent-opt: the stubbed check" \
-  "CI must run every suite in full; 0 skipped, 1 ran without an optional package" \
+  "CI must run every suite in full; 0 skipped, 1 ran without an optional package or skipped tests" \
   "suites: 1 passed, 1 failed, 0 skipped"
 run "a name that is no suite: FAIL, nothing run" nonzero - "good " nosuch good -- \
   "FAIL  nosuch: not a suite \(tests/run_all.sh --list\)" "suites: 1 passed, 1 failed, 0 skipped"
@@ -146,6 +151,11 @@ grep -q "100% tests passed" "$tree/build/logs/good.log"
 result "build/logs/good.log holds the runner's output"
 run "a CTest step that did not pass suite_manifest fails the suite" nonzero STAND_IN_RESULT=no-manifest "good " good -- \
   "FAIL  good: 7 tests, 0 skipped, $s" "run_all.sh: good ran CTest without passing its suite_manifest test"
+run "tests CTest skipped: named, the suite passes" 0 STAND_IN_RESULT=test-skipped "good " good -- \
+  "PASS  good: 7 tests, 2 skipped, $s" "      good skipped man_check other" "suites: 1 passed, 0 failed, 0 skipped"
+run "tests CTest skipped under CI=true fail the run" nonzero "CI=true STAND_IN_RESULT=test-skipped" "good " good -- \
+  "      good skipped man_check other" \
+  "CI must run every suite in full; 0 skipped, 1 ran without an optional package or skipped tests"
 run "--help: the usage, nothing run" 0 - "" --help -- "Usage: tests/run_all.sh .*" "  --list .*"
 run "an unknown option: a usage error naming it and --help" nonzero - "" --lsit -- \
   "run_all.sh: unknown option '--lsit'; see tests/run_all.sh --help"
