@@ -4,12 +4,25 @@
 # Every fuzz_NAME.cpp in the source directory has its seeds in corpus/NAME,
 # a built fuzz_NAME that defines LLVMFuzzerTestOneInput, and the two fuzz
 # tests that run it (fuzz_NAME_corpus over the seeds and reproducers, then
-# fuzz_NAME), so a target left out of the build is not left unfuzzed.
-# Usage: targets_test.sh FUZZ_SOURCE_DIR BINARY_DIR BUILD_DIR
+# fuzz_NAME), so a target left out of the build is not left unfuzzed. Each
+# target and each LIBRARY carries libFuzzer's coverage counters (the
+# __sancov_cntrs section) itself: linking -fsanitize=fuzzer brings libFuzzer's
+# __sanitizer_cov_* functions into a binary compiled without coverage too.
+# Usage: targets_test.sh FUZZ_SOURCE_DIR BINARY_DIR BUILD_DIR [LIBRARY...]
+#   Needs binutils' readelf and ctest; by hand, on the fuzz preset's build.
 set -u
 sources=$1 binaries=$2 build=$3
+shift 3
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../tests/lib.sh"
+# counters FILE WHAT: FILE's own code is instrumented for coverage.
+counters() {
+  if readelf -SW "$1" 2>/dev/null | grep -q ' __sancov_cntrs '; then
+    ok "$2: coverage counters (__sancov_cntrs)"
+  else
+    fail "$2: no coverage counters (__sancov_cntrs) in $1: built without -fsanitize=fuzzer-no-link"
+  fi
+}
 registered=$(ctest --test-dir "$build" -N -L '^fuzz$' | sed -En 's/^ *Test +#[0-9]+: //p') ||
   die "ctest -N in $build"
 for source in "$sources"/fuzz_*.cpp; do
@@ -21,8 +34,12 @@ for source in "$sources"/fuzz_*.cpp; do
   else
     fail "$name: no fuzz target $binaries/$name defining LLVMFuzzerTestOneInput"
   fi
+  [[ ! -e $binaries/$name ]] || counters "$binaries/$name" "$name"
   for test in "${name}_corpus" "$name"; do
     grep -Fxq "$test" <<<"$registered" || fail "$name: no fuzz test $test"
   done
+done
+for library in "$@"; do
+  counters "$library" "$(basename "$library")"
 done
 finish

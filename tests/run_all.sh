@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
-# Runs the test suites of tests/suites.tsv (read through tests/packages.sh), in its order, and skips each one
-# whose packages are not installed, naming them.
-# Usage: tests/run_all.sh [--list] [SUITE...]
-#   With no SUITE: the suites in ZELUTILS_SUITES (space-separated) if set, else all.
-#   A suite's runner may exit 77 to say it cannot run here; its last line says why.
-#   With CI=true a skip, or a suite that ran without an optional package, fails the run.
+# Runs the test suites of tests/suites.tsv (read through tests/packages.sh),
+# in its order, and skips each one whose packages are not installed, naming them.
+# Usage: tests/run_all.sh [--list | --help] [SUITE...] (--help says more)
+usage() {
+  cat <<'USAGE'
+Usage: tests/run_all.sh [--list | --help] [SUITE...]
+Runs each SUITE (with none: those in ZELUTILS_SUITES, space-separated, if set,
+else every suite of tests/suites.tsv), each from a fresh build under build/,
+its output in build/logs/SUITE.log; prints a PASS, FAIL or SKIP line a suite
+and exits 0 only when none failed.
+  --list   print the suites, in the order they run, and exit
+  --help   print this and exit
+A suite whose Debian packages are missing is skipped, naming them; one whose
+runner exits 77 is skipped with its last line. A suite that runs CTest must
+have run its suite_manifest test; the tests it skipped are named. With
+CI=true a skip, or a suite that ran without an optional package or skipped
+a test, fails the run.
+Needs bash, cmake and what each suite's row of tests/suites.tsv names
+(tests/packages.sh SUITE prints it); dpkg-query, where there is one, to tell.
+USAGE
+}
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 # No process substitution here or in the suites' scripts: a bare root or
 # chroot may have no /dev/fd.
 read -r -d '' -a all_suites <<<"$(tests/packages.sh --suites)"
-if [[ ${1:-} == --list ]]; then
-  printf '%s\n' "${all_suites[@]}"
-  exit 0
-fi
+case ${1:-} in
+  --list) printf '%s\n' "${all_suites[@]}" && exit 0 ;;
+  --help) usage && exit 0 ;;
+  -*) echo "run_all.sh: unknown option '$1'; see tests/run_all.sh --help" >&2 && exit 2 ;;
+esac
 suites=("$@")
 [[ ${#suites[@]} -gt 0 ]] || read -r -a suites <<<"${ZELUTILS_SUITES:-${all_suites[*]}}"
 log_dir=$PWD/build/logs
@@ -68,7 +84,15 @@ for suite in "${suites[@]}"; do
   run_suite "$suite" >"$log" 2>&1
   status=$?
   count=$(grep -Eo 'tests failed out of [0-9]+' "$log" | tail -n 1 | grep -Eo '[0-9]+$')
-  line="$suite: ${count:+$count tests, }$((SECONDS - start)) s"
+  skips=$(grep -Ec '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+  line="$suite: ${count:+$count tests, }${count:+$skips skipped, }$((SECONDS - start)) s"
+  # A suite whose CTest step did not run the manifest could have lost any
+  # test unnoticed.
+  if [[ $status == 0 ]] && grep -q '^Executing workflow step .*: test preset' "$log" &&
+    ! grep -Eq 'Test +#[0-9]+: suite_manifest \.* +Passed' "$log"; then
+    echo "run_all.sh: $suite ran CTest without passing its suite_manifest test" >>"$log"
+    status=1
+  fi
   if [[ $status == 0 ]]; then
     summary+=("PASS  $line")
     passed=$((passed + 1))
@@ -84,12 +108,17 @@ for suite in "${suites[@]}"; do
     summary+=("      $suite ran $each")
     partial=$((partial + 1))
   done
+  # A test that skipped through CTest (SKIP_RETURN_CODE) did not run either.
+  if [[ $skips -gt 0 ]]; then
+    summary+=("      $suite skipped $(sed -En 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$log" | tr '\n' ' ' | sed 's/ $//')")
+    partial=$((partial + 1))
+  fi
 done
 
 echo
 printf '%s\n' "${summary[@]}"
 if [[ ${CI:-} == true && $((skipped + partial)) -gt 0 ]]; then
-  echo "CI must run every suite in full; $skipped skipped, $partial ran without an optional package"
+  echo "CI must run every suite in full; $skipped skipped, $partial ran without an optional package or skipped tests"
   failed=$((failed + skipped + partial))
 fi
 echo "suites: $passed passed, $failed failed, $skipped skipped"

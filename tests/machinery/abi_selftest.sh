@@ -5,7 +5,7 @@
 # passes; a changed parameter type, a function added (a change abidiff calls
 # compatible, which still needs the baseline refreshed on purpose) and an
 # abidiff that does not run each fail.
-# Usage: abi_selftest.sh CXX ABIDW ABIDIFF
+# Usage: abi_selftest.sh CXX ABIDW ABIDIFF (needs abigail-tools)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -22,11 +22,11 @@ library changed 'long fixture_read(long value) { return value; }'
 library added 'int fixture_read(int value) { return value; }
 int fixture_more() { return 1; }'
 "$abidw" --no-corpus-path --no-show-locs --out-file "$work/baseline.abi" "$work/libv1.so" || die "abidw"
-check() {
+run_checker() {
   cmake "-DABIDIFF=$1" "-DBASELINE=$work/baseline.abi" "-DLIBRARY=$work/lib$2.so" -P "$tests_dir/../abi/check.cmake"
 }
-verdict accept "the same library rebuilt" 'ABI matches the baseline' check "$abidiff" same
-verdict reject "a parameter's type changed" 'abidiff status [0-9]+' check "$abidiff" changed
-verdict reject "a function added" 'abidiff status 4' check "$abidiff" added
-verdict reject "no abidiff to run" 'abidiff did not run' check "$work/no-abidiff" same
+verdict accept "the same library rebuilt" 'ABI matches the baseline' run_checker "$abidiff" same
+verdict reject "a parameter's type changed" 'abidiff status [0-9]+' run_checker "$abidiff" changed
+verdict reject "a function added" 'abidiff status 4' run_checker "$abidiff" added
+verdict reject "no abidiff to run" 'abidiff did not run' run_checker "$work/no-abidiff" same
 finish

@@ -4,8 +4,8 @@
 # tests/zelname/zelname_annotate_test.sh on zelname and on stand-ins that wrap it
 # with one fault each: texts left out, NUL bytes dropped, the output held
 # until the input ends, the whole input held in memory. zelname passes; each
-# stand-in fails on the check that names its fault.
-# Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README
+# stand-in fails on the run_checker that names its fault.
+# Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README (a built zelname)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -26,12 +26,12 @@ esac
 STUB
 chmod +x "$work/zelname"
 # shellcheck disable=SC2317  # called through verdict
-check() { STUB_FAULT=$1 STUB_FILE=$work/held bash "$tests_dir/zelname/zelname_annotate_test.sh" "$transcription" "$kinds_h" "$readme" "$2"; }
-verdict accept "zelname itself" '^0 failed$' check none "$REAL_ZELNAME"
-verdict reject "no texts added" '^FAIL field: cmd=5 rat=1, xcmd=1' check no-texts "$work/zelname"
-verdict reject "NUL bytes dropped" '^FAIL NUL, CR, ill-formed UTF-8' check drops-nul "$work/zelname"
-verdict reject "output held until the input ends" '^FAIL a live pipe' check holds-output "$work/zelname"
+run_checker() { STUB_FAULT=$1 STUB_FILE=$work/held bash "$tests_dir/zelname/zelname_annotate_test.sh" "$transcription" "$kinds_h" "$readme" "$2"; }
+verdict accept "zelname itself" '^0 failed$' run_checker none "$REAL_ZELNAME"
+verdict reject "no texts added" '^FAIL field: cmd=5 rat=1, xcmd=1' run_checker no-texts "$work/zelname"
+verdict reject "NUL bytes dropped" '^FAIL NUL, CR, ill-formed UTF-8' run_checker drops-nul "$work/zelname"
+verdict reject "output held until the input ends" '^FAIL a live pipe' run_checker holds-output "$work/zelname"
 if command -v python3 >/dev/null; then
-  verdict reject "the whole input held in memory" '^FAIL flat memory' check holds-input "$work/zelname"
+  verdict reject "the whole input held in memory" '^FAIL flat memory' run_checker holds-input "$work/zelname"
 fi
 finish

@@ -6,7 +6,7 @@
 # with a failing status before the next (a missing set -e, or a package list
 # whose failure is lost inside apt-get's arguments, goes on to run the
 # suites), and it installs exactly the list and ends with run_all's status.
-# Usage: ci_run_selftest.sh
+# Usage: ci_run_selftest.sh   (needs bash)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -15,21 +15,22 @@ tree=$work/tree
 mkdir -p "$tree/.ci" "$tree/tests" "$work/bin"
 cp "$tests_dir/../.ci/run" "$tree/.ci/run"
 export STUB_CALLS=$work/calls
-# stub NAME [PATH]: a command that records its name and arguments, and fails
-# when STUB_FAIL is its name, or its name and first argument; packages.sh
-# prints two names.
+# stub NAME STATUS [PATH]: a command that records its name and arguments, and
+# fails with the real one's STATUS (apt-get's 100, awk's 2 for a table it
+# cannot read, run_all.sh's 1) when STUB_FAIL is its name, or its name and
+# first argument; packages.sh prints two names.
 stub() {
-  cat >"${2:-$work/bin/$1}" <<STUB
+  cat >"${3:-$work/bin/$1}" <<STUB
 #!/usr/bin/env bash
 echo "$1 \$*" >>"\$STUB_CALLS"
-[[ \${STUB_FAIL:-} == "$1" || \${STUB_FAIL:-} == "$1 \${1:-}" ]] && exit 3
+[[ \${STUB_FAIL:-} == "$1" || \${STUB_FAIL:-} == "$1 \${1:-}" ]] && exit $2
 [[ $1 != packages.sh ]] || echo "pkg-one pkg-two"
 STUB
-  chmod +x "${2:-$work/bin/$1}"
+  chmod +x "${3:-$work/bin/$1}"
 }
-stub apt-get
-stub packages.sh "$tree/tests/packages.sh"
-stub run_all.sh "$tree/tests/run_all.sh"
+stub apt-get 100
+stub packages.sh 2 "$tree/tests/packages.sh"
+stub run_all.sh 1 "$tree/tests/run_all.sh"
 
 # run WHAT STATUS FAILING CALLS...: .ci/run with STUB_FAIL=FAILING ("-" for
 # none) must exit 0 or nonzero and have made exactly the CALLS, in order.

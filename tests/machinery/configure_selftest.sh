@@ -5,16 +5,19 @@
 # top-level configure with GoogleTest installed registers the tests (the AUTO
 # default), BUILD_TESTING=OFF and ZELUTILS_BUILD_TESTS=OFF turn them off, and
 # without GoogleTest AUTO says so and builds without them while ON fails;
-# a preset configured under CI=true has ZELUTILS_REQUIRE_ALL on, and off
-# without it. Configures only: nothing is built.
-# Usage: configure_selftest.sh SOURCE_DIR CXX
+# the benchmark likewise with Google Benchmark; the switches in any case
+# (auto, On); a preset configured under CI=true has ZELUTILS_REQUIRE_ALL on,
+# and off without it. Configures only: nothing is built.
+# Usage: configure_selftest.sh SOURCE_DIR CXX (needs cmake)
+#   Needs cmake, CXX, and GoogleTest and Google Benchmark installed.
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
 source_dir=$1 cxx=$2
 
 # configure WHAT STATUS TESTS PATTERN CMAKE_ARGS...: a configure of the tree
-# must exit 0 or nonzero, register TESTS ("some" or "none") and print a line
+# must exit 0 or nonzero, register TESTS ("some" or "none", then +NAME for a
+# test that must be there and -NAME for one that must not) and print a line
 # matching PATTERN ("" for any).
 configure() {
   local what=$1 want_status=$2 want_tests=$3 pattern=$4 dir=$work/$((++configures)) status count bad=
@@ -24,16 +27,37 @@ configure() {
   { [[ $want_status == 0 && $status == 0 ]] || [[ $want_status == nonzero && $status != 0 ]]; } ||
     bad+=" status $status, want $want_status;"
   if [[ $status == 0 ]]; then
-    count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
-    { [[ $want_tests == some && $count -gt 0 ]] || [[ $want_tests == none && $count == 0 ]]; } ||
-      bad+=" ${count:-no} tests registered, want $want_tests;"
+    ctest --test-dir "$dir" -N >"$dir.tests"
+    count=$(sed -n 's/^Total Tests: //p' "$dir.tests")
+    local word
+    for word in $want_tests; do
+      case $word in
+        some) [[ $count -gt 0 ]] || bad+=" ${count:-no} tests registered, want some;" ;;
+        none) [[ $count == 0 ]] || bad+=" ${count:-no} tests registered, want none;" ;;
+        +*) grep -Eq "Test +#[0-9]+: ${word#+}$" "$dir.tests" || bad+=" no test ${word#+};" ;;
+        -*) ! grep -Eq "Test +#[0-9]+: ${word#-}$" "$dir.tests" || bad+=" a test ${word#-};" ;;
+      esac
+    done
   fi
   [[ -z $pattern ]] || grep -Eq -- "$pattern" "$dir.log" || bad+=" no line matching '$pattern';"
   if [[ -z $bad ]]; then ok "$what"; else fail "$what:$bad" && sed 's/^/    /' "$dir.log"; fi
 }
 configures=0
 no_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-configure "plain configure with GoogleTest: tests registered" 0 some ""
+no_benchmark=-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+configure "plain configure with GoogleTest and Google Benchmark: tests and the benchmark's" 0 "some +bench_smoke" ""
+configure "plain configure without Google Benchmark: tests, no benchmark, said so" 0 "some -bench_smoke" \
+  "Benchmarks: off, benchmark not found" "$no_benchmark"
+configure "ZELUTILS_BUILD_BENCH=OFF: tests, no benchmark" 0 "some -bench_smoke" "" -DZELUTILS_BUILD_BENCH=OFF
+configure "ZELUTILS_BUILD_BENCH=ON without Google Benchmark fails" nonzero none \
+  "ZELUTILS_BUILD_BENCH=ON: Benchmarks need benchmark" -DZELUTILS_BUILD_BENCH=ON "$no_benchmark"
+# The switches are CMake's: a value in any case means the same.
+configure "ZELUTILS_BUILD_TESTS=auto without GoogleTest: no tests, said so" 0 none "Tests: off, GTest not found" \
+  -DZELUTILS_BUILD_TESTS=auto "$no_gtest"
+configure "ZELUTILS_BUILD_TESTS=On without GoogleTest fails" nonzero none "Tests need GTest" \
+  -DZELUTILS_BUILD_TESTS=On "$no_gtest"
+configure "ZELUTILS_BUILD_BENCH=auto with the tests: the benchmark's test" 0 "some +bench_smoke" "" -DZELUTILS_BUILD_BENCH=auto
+configure "ZELUTILS_BUILD_TESTS=off: no tests" 0 none "" -DZELUTILS_BUILD_TESTS=off
 configure "BUILD_TESTING=OFF: no tests" 0 none "" -DBUILD_TESTING=OFF
 configure "ZELUTILS_BUILD_TESTS=OFF: no tests" 0 none "" -DZELUTILS_BUILD_TESTS=OFF
 configure "plain configure without GoogleTest: no tests, said so" 0 none "Tests: off, GTest not found" "$no_gtest"
@@ -56,4 +80,8 @@ require_all() {
 }
 require_all CI=true true
 require_all - false
+# The Quick start's first command installs the build row and then runs the
+# minimal preset, which has no test step to check its row itself.
+verdict accept "the minimal preset's configure finds only what the build row installs" '^0 failed$' \
+  bash "$tests_dir/machinery/suite_packages.sh" minimal "$work/preset--"
 finish

@@ -6,9 +6,10 @@
 # no RELRO, an executable stack, no or a weaker stack protector, no FORTIFY,
 # no PIE; each on the library alone and on the program alone, so a check that
 # reads one file twice fails here. Then the target checks (libc++ against a
-# stand-in libc++.so.1, RTTI, Thumb-2 with the ARM cross compiler when given)
-# and the instrumentation checks on objects built with each sanitizer.
-# Usage: elf_selftest.sh CXX [ARM_CXX]
+# stand-in libc++.so.1, RTTI, x86 code refused as Thumb-2) and the
+# instrumentation checks on objects built with each sanitizer; with --thumb2,
+# only ARM and Thumb code built by the ARM cross compiler.
+# Usage: elf_selftest.sh CXX | elf_selftest.sh --thumb2 ARM_CXX   (needs readelf)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -30,6 +31,20 @@ __attribute__((visibility("default"))) int fixture_format(char* out, size_t size
   return static_cast<int>(strlen(line));
 }
 CPP
+
+# Thumb-2: both instruction sets of ARMv7 carry the Thumb-2 tag; only the
+# exported functions' addresses tell ARM code from Thumb. Its own test, as it
+# needs the ARM cross compiler: without one it skips.
+if [[ $cxx == --thumb2 ]]; then
+  command -v "$arm_cxx" >/dev/null || skip g++-arm-linux-gnueabihf "the Thumb-2 check's accepted case"
+  "$arm_cxx" -O2 -shared -fPIC -march=armv7-a+fp -mthumb -o "$work/lib-thumb.so" "$work/library.cpp" &&
+    "$arm_cxx" -O2 -shared -fPIC -march=armv7-a+fp -marm -o "$work/lib-arm.so" "$work/library.cpp" ||
+    die "could not build the ARM fixtures"
+  verdict accept "ARMv7 Thumb code" '^0 failed$' elf target "$work/lib-thumb.so" 0 1
+  verdict reject "ARMv7 ARM-mode code" '^FAIL lib-arm.so: 0 Thumb and 1 ARM-mode exported functions' \
+    elf target "$work/lib-arm.so" 0 1
+  finish
+fi
 cat >"$work/program.cpp" <<'CPP'
 #include <stdarg.h>
 #include <stdio.h>
@@ -141,16 +156,6 @@ verdict reject "a library without polymorphic types, without -fno-rtti" \
 verdict reject "no recorded flags to show -fno-rtti" '^FAIL lib-no-debug.so: no unit recorded its compiler flags' \
   elf target "$work/lib-no-debug.so" 0 0 1
 
-# Thumb-2: both instruction sets of ARMv7 carry the Thumb-2 tag; only the
-# exported functions' addresses tell ARM code from Thumb.
-if [[ -n $arm_cxx ]]; then
-  "$arm_cxx" -O2 -shared -fPIC -march=armv7-a+fp -mthumb -o "$work/lib-thumb.so" "$work/library.cpp" &&
-    "$arm_cxx" -O2 -shared -fPIC -march=armv7-a+fp -marm -o "$work/lib-arm.so" "$work/library.cpp" ||
-    die "could not build the ARM fixtures"
-  verdict accept "ARMv7 Thumb code" '^0 failed$' elf target "$work/lib-thumb.so" 0 1
-  verdict reject "ARMv7 ARM-mode code" '^FAIL lib-arm.so: 0 Thumb and 1 ARM-mode exported functions' \
-    elf target "$work/lib-arm.so" 0 1
-fi
 verdict reject "x86 code for Thumb-2" '^FAIL lib-good.so: Tag_THUMB_ISA_use: Thumb-2' elf target "$work/lib-good.so" 0 1
 
 # Sanitizers: objects compiled with each, and without.

@@ -4,20 +4,34 @@
 # fuzz/targets_test.sh on a fixture: two fuzz_*.cpp with their seeds, built
 # stand-ins and a hand-written ctest file. Complete, it passes; a source
 # whose target was not built, built without LLVMFuzzerTestOneInput, without
-# one of its tests, with its tests not labelled fuzz, or without seeds fails.
-# Usage: fuzz_targets_selftest.sh CXX
+# one of its tests, with its tests not labelled fuzz, without seeds, or
+# linked with libFuzzer but without coverage counters of its own fails; so
+# does a library without them.
+# Usage: fuzz_targets_selftest.sh CXX   (needs CXX and readelf)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
 cxx=$1
-printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\nint main() {}\n' \
-  >"$work/target.cpp"
+# A target as clang's -fsanitize=fuzzer makes it: the entry point and the
+# counters' section; uncovered, only the entry point (libFuzzer's runtime
+# comes either way).
+counters='__attribute__((used, section("__sancov_cntrs"))) unsigned char counters[8];'
+entry='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+printf '%s\n%s\nint main() {}\n' "$entry" "$counters" >"$work/target.cpp"
+printf '%s\nint main() {}\n' "$entry" >"$work/uncovered.cpp"
 printf 'int main() {}\n' >"$work/plain.cpp"
-"$cxx" -o "$work/target" "$work/target.cpp" && "$cxx" -o "$work/plain" "$work/plain.cpp" || die "the stand-in targets"
+printf '%s\nint f() { return 0; }\n' "$counters" >"$work/library.cpp"
+printf 'int f() { return 0; }\n' >"$work/uncovered-library.cpp"
+for stand_in in target uncovered plain; do
+  "$cxx" -o "$work/$stand_in" "$work/$stand_in.cpp" || die "the stand-in $stand_in"
+done
+for stand_in in library uncovered-library; do
+  "$cxx" -shared -fPIC -o "$work/lib$stand_in.so" "$work/$stand_in.cpp" || die "the stand-in $stand_in"
+done
 
 # fixture NAME FAULT: a source, binary and build directory under $work/NAME
-# for targets a and b, b with FAULT (none, unbuilt, plain, no-corpus-test,
-# unlabelled, no-seeds).
+# for targets a and b, b with FAULT (none, unbuilt, plain, uncovered,
+# no-corpus-test, unlabelled, no-seeds).
 fixture() {
   local dir=$work/fixtures/$1 fault=$2 target
   mkdir -p "$dir/src" "$dir/bin" "$dir/build"
@@ -27,6 +41,7 @@ fixture() {
     [[ $target == b && $fault == no-seeds ]] || echo seed >"$dir/src/corpus/$target/seed"
     [[ $target == b && $fault == unbuilt ]] || cp "$work/target" "$dir/bin/fuzz_$target"
     [[ $target == b && $fault == plain ]] && cp "$work/plain" "$dir/bin/fuzz_$target"
+    [[ $target == b && $fault == uncovered ]] && cp "$work/uncovered" "$dir/bin/fuzz_$target"
     for test in "fuzz_${target}_corpus" "fuzz_$target"; do
       [[ $target == b && $fault == no-corpus-test && $test == *_corpus ]] && continue
       echo "add_test($test \"true\")"
@@ -36,7 +51,7 @@ fixture() {
 }
 targets() {
   local dir=$work/fixtures/$1
-  bash "$tests_dir/../fuzz/targets_test.sh" "$dir/src" "$dir/bin" "$dir/build"
+  bash "$tests_dir/../fuzz/targets_test.sh" "$dir/src" "$dir/bin" "$dir/build" "$work/lib${2:-library}.so"
 }
 # Each case: accept or reject, b's fault, the line wanted (~ for a space).
 while read -r want fault line; do
@@ -46,6 +61,7 @@ done <<'CASES'
 accept none ^0~failed$
 reject unbuilt ^FAIL~fuzz_b:~no~fuzz~target
 reject plain ^FAIL~fuzz_b:~no~fuzz~target
+reject uncovered ^FAIL~fuzz_b:~no~coverage~counters
 reject no-corpus-test ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_corpus$
 reject unlabelled ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b$
 reject no-seeds ^FAIL~fuzz_b:~no~seeds~in~corpus/b$
@@ -53,4 +69,6 @@ CASES
 mkdir -p "$work/fixtures/empty/src" "$work/fixtures/empty/build"
 : >"$work/fixtures/empty/build/CTestTestfile.cmake"
 verdict reject "no fuzz_*.cpp at all" '^FAIL no fuzz_\*.cpp' targets empty
+verdict reject "a library without coverage counters" '^FAIL libuncovered-library.so: no coverage counters' \
+  targets none uncovered-library
 finish

@@ -6,7 +6,7 @@
 # missing from the map (named), a lookup in the map whose kind src/kinds.h
 # lacks (src/kinds.h named), a line of src/kinds.h not of the form X(...).
 # The copy as it is must configure. Configures only: nothing is built.
-# Usage: kinds_map_selftest.sh SOURCE_DIR CXX
+# Usage: kinds_map_selftest.sh SOURCE_DIR CXX (needs cmake)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -6,10 +6,15 @@
 # finish's last line and status. This test keeps its own count instead of
 # reporting through lib.sh: a fail that does not count, or a finish that
 # exits 0, would otherwise hide its own fault.
-# Usage: lib_selftest.sh
+# Usage: lib_selftest.sh   (needs bash, diff and coreutils)
 set -u
 lib=$(cd "$(dirname "$0")/.." && pwd)/lib.sh
+# skip asks dpkg-query, here the stand-in that answers from STAND_IN_DPKG.
+PATH=$(cd "$(dirname "$0")" && pwd)/stand-ins:$PATH
+export STAND_IN_DPKG="pkg-in=installed pkg-removed=config-files"
 wrong=0
+work_list=$(mktemp)
+trap 'rm -f "$work_list"' EXIT
 
 # try WHAT STATUS SCRIPT WANT: SCRIPT, run by bash after sourcing lib.sh, must
 # exit with STATUS ("nonzero" for any but 0) and print exactly WANT.
@@ -50,6 +55,23 @@ try "die with earlier failures counts them all" nonzero 'fail a; die b' "FAIL a$
 try "finish ends the script" 0 'ok a; finish; echo after' "ok   a${nl}0 failed"
 try "under set -e a failed check does not stop the run" nonzero 'set -e; run_check f false; fail g; ok h; finish' \
   "FAIL f${nl}FAIL g${nl}ok   h${nl}2 failed"
+try "same_text: equal texts are ok" 0 "same_text t 'a${nl}b' 'a${nl}b'; finish" "ok   t${nl}0 failed"
+try "same_text: a difference fails, with the diff" nonzero 'same_text t got want; finish' \
+  "FAIL t (< wanted, > got):${nl}    1c1${nl}    < want${nl}    ---${nl}    > got${nl}1 failed"
+try "same_text: a trailing newline is a difference" nonzero "same_text t 'a${nl}' a; finish" \
+  "FAIL t (< wanted, > got):${nl}    1a2${nl}    > ${nl}1 failed"
+try "scratch_dir: a folder in \$work, gone after the script" 0 \
+  'scratch_dir; [[ -d $work ]] && echo "$work" >"'"$work_list"'"; finish' "0 failed"
+[[ -n $(cat "$work_list") && ! -e $(cat "$work_list") ]] || { echo "FAIL scratch_dir left $(cat "$work_list")" && wrong=$((wrong + 1)); }
+try "scratch_dir VAR: the folder in \$VAR" 0 'scratch_dir here; [[ -d $here && -z ${work:-} ]] && ok d; finish' "ok   d${nl}0 failed"
+# CTest's skip is exit 77; under CI=true it stands only where the package is
+# not installed (absent, or removed with its configuration left).
+try "skip outside CI: 77 and its reason" 77 'unset CI; skip pkg-in the check' "skipped: the check (needs Debian's pkg-in)"
+try "skip under CI=true, the package absent: 77" 77 'CI=true; skip pkg-out the check' "skipped: the check (needs Debian's pkg-out)"
+try "skip under CI=true, the package removed: 77" 77 'CI=true; skip pkg-removed the check' \
+  "skipped: the check (needs Debian's pkg-removed)"
+try "skip under CI=true, the package installed: a failure" 1 'CI=true; skip pkg-in the check' \
+  "FAIL the check: but Debian's pkg-in is installed, and CI=true runs every check"
 
 echo "$wrong failed"
 [[ $wrong == 0 ]]

@@ -4,10 +4,12 @@
 # tests/zelname/zelname_man_test.sh on a stand-in zelname: the page made from its
 # --help passes; a page that differs from it by a line, or one that man warns
 # about (a word too long to break), fails.
-# Usage: man_selftest.sh
+# Usage: man_selftest.sh   (needs help2man and man; skips without them)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
+command -v help2man >/dev/null || skip help2man "the manual page check's self-test"
+command -v man >/dev/null || skip man-db "the manual page check's self-test"
 make_man=$tests_dir/../tools/zelname/make-man.sh
 
 cat >"$work/zelname" <<'STUB'
@@ -26,9 +28,9 @@ chmod +x "$work/zelname"
 "$make_man" "$work/zelname" "$work/good.1" && STUB_LONG_WORD=1 "$make_man" "$work/zelname" "$work/long.1" ||
   die "make-man.sh on the stand-in"
 sed 's/Prints the display text/Prints the text/' "$work/good.1" >"$work/stale.1"
-check() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
-verdict accept "the page made from --help" '^0 failed$' check good
-verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' check stale
+run_checker() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
+verdict accept "the page made from --help" '^0 failed$' run_checker good
+verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' run_checker stale
 export STUB_LONG_WORD=1
-verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' check long
+verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' run_checker long
 finish

@@ -7,7 +7,7 @@
 # program, a program that does not build or that fails each fail; a text
 # block before the program is not taken for its output. A check
 # that compares the README with itself fails here.
-# Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR
+# Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -52,14 +52,14 @@ $(block text "$shown")"
 readme failing "$(block cpp "int main() { return 3; }")
 $(block text "$shown")"
 
-check() { bash "$tests_dir/tree/readme_test.sh" "$work/$1.md" "$cxx" "$include" "$libdir"; }
-verdict accept "the program prints what the first text block after it shows" '^0 failed$' check good
-verdict accept "a text block before the program is not its output" '^0 failed$' check earlier
-verdict reject "the output shown wrong" "^FAIL the README's program prints what it shows" check wrong
-verdict reject "a line more shown than printed" "^FAIL the README's program prints" check extra
-verdict reject "a line fewer shown than printed" "^FAIL the README's program prints" check short
-verdict reject "the text block before the program" '^FAIL no cpp block followed by a text block' check before
-verdict reject "no program" '^FAIL no cpp block' check no-program
-verdict reject "a program that does not build" "^FAIL the README's program does not build" check broken
-verdict reject "a program that fails" "^FAIL the README's program exits 3" check failing
+run_checker() { bash "$tests_dir/tree/readme_test.sh" "$work/$1.md" "$cxx" "$include" "$libdir"; }
+verdict accept "the program prints what the first text block after it shows" '^0 failed$' run_checker good
+verdict accept "a text block before the program is not its output" '^0 failed$' run_checker earlier
+verdict reject "the output shown wrong" "^FAIL the README's program prints what it shows" run_checker wrong
+verdict reject "a line more shown than printed" "^FAIL the README's program prints" run_checker extra
+verdict reject "a line fewer shown than printed" "^FAIL the README's program prints" run_checker short
+verdict reject "the text block before the program" '^FAIL no cpp block followed by a text block' run_checker before
+verdict reject "no program" '^FAIL no cpp block' run_checker no-program
+verdict reject "a program that does not build" "^FAIL the README's program does not build" run_checker broken
+verdict reject "a program that fails" "^FAIL the README's program exits 3" run_checker failing
 finish

@@ -6,7 +6,7 @@
 # a wrong SONAME, symbols without the version and a visibility-only library
 # that leaks a helper each fail, with the line that names the fault. A check
 # that diffs the map with itself, or reads the wrong file, fails here.
-# Usage: symbols_selftest.sh CXX NM READELF
+# Usage: symbols_selftest.sh CXX NM READELF (needs binutils)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -9,7 +9,7 @@
 # standard) made in it too, zelname not asking for C++17 itself. Each must be
 # rejected with the line that names it (the tree as it is passes as
 # package_consumer and subproject).
-# Usage: tree_faults_selftest.sh SOURCE_DIR CXX
+# Usage: tree_faults_selftest.sh SOURCE_DIR CXX (needs cmake and ninja)
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

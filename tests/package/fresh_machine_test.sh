@@ -14,7 +14,8 @@
 # Tests what is committed: the clone takes HEAD, not the work tree.
 # Exits 77 (run_all.sh: skipped) where no working root can be made: not root,
 # or inside a container or chroot that cannot mount /proc and /dev for it.
-# Usage: tests/package/fresh_machine_test.sh [WORK_DIR]
+# Usage: tests/package/fresh_machine_test.sh [WORK_DIR]   (as root; tests/run_all.sh fresh-machine runs it)
+# Needs: mmdebstrap git unshare
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD

@@ -8,7 +8,10 @@
 # Debian's mini-soong, which ignores the version script, so its exports show
 # the visibility flags. Each checker first refuses a known-bad input of each
 # kind and accepts the good one.
-# Usage: tests/platform/android_bp_test.sh [WORK_DIR]
+# Usage: tests/platform/android_bp_test.sh [WORK_DIR]   (as tests/run_all.sh android-bp runs it)
+# Needs: bpfmt mini-soong make dpkg-architecture python3 clang++ ld.lld
+# Needs: /usr/lib/llvm-14/lib/libc++.so /usr/lib/llvm-14/lib/libc++abi.so /usr/src/googletest
+# Needs: /usr/include/android/log/log.h /usr/lib/x86_64-linux-gnu/libbenchmark.so
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD

@@ -2,6 +2,7 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # Reads the built files with readelf, so a build that lost a flag fails here.
+# Usage: elf_test.sh MODE ARGS..., by hand on a built tree's files (needs readelf):
 #   elf_test.sh hardening LIBRARY ZELNAME FORTIFY(0|1) DEBUG(0|1)
 #     stack protector (its strength from the debug information's recorded
 #     flags, when there is debug information), FORTIFY (when optimising), full

@@ -3,6 +3,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # A known-bad zelname for the benchmark's comparison: $ZELNAME's --list, but
 # --annotate copies the log without adding a text.
+# Usage: ZELNAME=BUILD/bin/zelname copying_zelname.sh ARGS... (needs only sh)
 case $1 in
   --annotate) exec cat ;;
   *) exec "$ZELNAME" "$@" ;;

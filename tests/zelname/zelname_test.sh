@@ -148,7 +148,7 @@ if ls --quoting-style=shell-escape-always -d / >/dev/null 2>&1; then
     $'q\'(' $'q\')' $'q\';' $'q\'<' $'q\'>' $'q\'?' $'q\'[' $'q\'\\' $'q\'^' $'q\'`' $'q\'{' $'q\'|' $'q\'}'; do
     names+=("z$each" "${each}z" "$each")
   done
-  agree=0 differ=() unread=()
+  agree=0 differ=() unread=() back=
   for name in "${names[@]}"; do
     [[ $name == [0-9+-]* || $name == *[$' \t\r'] || $name == [$' \t']* ]] && continue
     touch -- "$work/names/$name" 2>/dev/null || continue
