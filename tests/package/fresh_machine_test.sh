@@ -32,8 +32,8 @@ cannot() {
 [[ $(id -u) == 0 ]] || cannot "needs root to build a Debian root with mmdebstrap"
 # mmdebstrap mounts /proc and binds /dev inside the root it makes; try both in
 # a private mount namespace first, so nothing outlives the probe.
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
+probe=
+scratch_dir probe
 mkdir "$probe/proc" "$probe/dev"
 # shellcheck disable=SC2016  # expanded by the inner shell
 unshare --mount --propagation private sh -c '

@@ -9,10 +9,10 @@
 # Usage: version_test.sh SOURCE_DIR
 set -uo pipefail
 root=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work=
+scratch_dir work
 files=(CMakeLists.txt CHANGELOG.md Android.bp debian/changelog)
 
 # FILE VERSION, one line for each of the four files under DIR; VERSION is

@@ -21,10 +21,10 @@ set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
 
-# expect|refuse FILE WHAT PATTERN COMMAND... : the command's output on FILE
-# must (expect) or must not (refuse) match the pattern.
-expect() { match 0 "$@"; }
-refuse() { match 1 "$@"; }
+# output_has|output_lacks FILE WHAT PATTERN COMMAND... : the command's output on
+# FILE must (output_has) or must not (output_lacks) match the pattern.
+output_has() { match 0 "$@"; }
+output_lacks() { match 1 "$@"; }
 match() {
   local inverted=$1 file=$2 what=$3 pattern=$4
   shift 4
@@ -68,14 +68,14 @@ units_with() {
 hardening() {
   local library=$1 zelname=$2 fortify=$3 debug=${4:-0} file
   for file in "$library" "$zelname"; do
-    expect "$file" "stack protector" ' __stack_chk_fail' readelf --dyn-syms -W
-    expect "$file" "RELRO" 'GNU_RELRO' readelf -lW
-    expect "$file" "BIND_NOW" '\(BIND_NOW\)|\(FLAGS_1\).* NOW' readelf -dW
-    expect "$file" "GNU_STACK present" 'GNU_STACK' readelf -lW
-    refuse "$file" "non-executable stack" 'GNU_STACK.* RWE ' readelf -lW
+    output_has "$file" "stack protector" ' __stack_chk_fail' readelf --dyn-syms -W
+    output_has "$file" "RELRO" 'GNU_RELRO' readelf -lW
+    output_has "$file" "BIND_NOW" '\(BIND_NOW\)|\(FLAGS_1\).* NOW' readelf -dW
+    output_has "$file" "GNU_STACK present" 'GNU_STACK' readelf -lW
+    output_lacks "$file" "non-executable stack" 'GNU_STACK.* RWE ' readelf -lW
   done
   if [[ $fortify == 1 ]]; then
-    expect "$library" "FORTIFY (checked printf family)" ' __v?s?n?printf_chk| __vfprintf_chk' readelf --dyn-syms -W
+    output_has "$library" "FORTIFY (checked printf family)" ' __v?s?n?printf_chk| __vfprintf_chk' readelf --dyn-syms -W
     # zelname's few printf calls may all be proven safe and left unchecked;
     # then the flags recorded by the compiler (clang) say FORTIFY was on: the
     # last -D or -U of it, as a later -U_FORTIFY_SOURCE turns it off.
@@ -91,18 +91,18 @@ hardening() {
   if [[ $debug == 1 ]]; then
     units_with "$library" -fstack-protector-strong '^-f(no-)?stack-protector' '^-fstack-protector-(strong|all)$'
   fi
-  expect "$zelname" "PIE" 'Type: +DYN' readelf -hW
-  expect "$zelname" "PIE flag" '\(FLAGS_1\).* PIE' readelf -dW
+  output_has "$zelname" "PIE" 'Type: +DYN' readelf -hW
+  output_has "$zelname" "PIE flag" '\(FLAGS_1\).* PIE' readelf -dW
 }
 
 target() {
   local library=$1 libcxx=$2 thumb2=$3 no_rtti=${4:-0}
   if [[ $libcxx == 1 ]]; then
-    expect "$library" "NEEDED libc++.so.1" '\(NEEDED\).*\[libc\+\+\.so\.1\]' readelf -dW
-    refuse "$library" "no libstdc++.so.6" '\(NEEDED\).*\[libstdc\+\+\.so' readelf -dW
+    output_has "$library" "NEEDED libc++.so.1" '\(NEEDED\).*\[libc\+\+\.so\.1\]' readelf -dW
+    output_lacks "$library" "no libstdc++.so.6" '\(NEEDED\).*\[libstdc\+\+\.so' readelf -dW
   fi
   if [[ $thumb2 == 1 ]]; then
-    expect "$library" "Tag_THUMB_ISA_use: Thumb-2" 'Tag_THUMB_ISA_use: Thumb-2' readelf -A
+    output_has "$library" "Tag_THUMB_ISA_use: Thumb-2" 'Tag_THUMB_ISA_use: Thumb-2' readelf -A
     # A Thumb function's address has bit 0 set; ARM-mode code would not.
     local addresses odd=0 even=0 address
     addresses=$(readelf --dyn-syms -W "$library" | awk '$4 == "FUNC" && $7 != "UND" { print $2 }')
@@ -139,10 +139,10 @@ instrumented() {
   for file in "$@"; do
     for sanitizer in ${sanitizers//,/ }; do
       case $sanitizer in
-        address) expect "$file" "AddressSanitizer (__asan_init)" ' __asan_init(@|$)' readelf -sW ;;
-        undefined) expect "$file" "UndefinedBehaviorSanitizer (__ubsan_handle_*)" ' __ubsan_handle_' readelf -sW ;;
-        thread) expect "$file" "ThreadSanitizer (__tsan_init)" ' __tsan_init(@|$)' readelf -sW ;;
-        fuzzer) expect "$file" "coverage for libFuzzer (__sanitizer_cov_*)" ' __sanitizer_cov_' readelf -sW ;;
+        address) output_has "$file" "AddressSanitizer (__asan_init)" ' __asan_init(@|$)' readelf -sW ;;
+        undefined) output_has "$file" "UndefinedBehaviorSanitizer (__ubsan_handle_*)" ' __ubsan_handle_' readelf -sW ;;
+        thread) output_has "$file" "ThreadSanitizer (__tsan_init)" ' __tsan_init(@|$)' readelf -sW ;;
+        fuzzer) output_has "$file" "coverage for libFuzzer (__sanitizer_cov_*)" ' __sanitizer_cov_' readelf -sW ;;
         *) fail "instrumented: unknown sanitizer '$sanitizer'" ;;
       esac
     done

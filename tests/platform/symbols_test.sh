@@ -14,10 +14,10 @@ if [[ $library == --visibility-only ]]; then
 else
   visibility_only=${6:-}
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work=
+scratch_dir work
 
 grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/api"
 [[ -s $work/api ]] || die "no symbols read from $map"

@@ -17,10 +17,10 @@ if [[ $# -lt 4 ]]; then
   exit 2
 fi
 readme=$1 cxx=$2 include=$3 libdir=$4 flags=${5:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work=
+scratch_dir work
 # Its complaint says which block is missing; that is the check's FAIL line.
 reason=$("$(dirname "$0")/readme_program.sh" "$readme" "$work" 2>&1) || die "$reason"
 # shellcheck disable=SC2016  # the $ starts CMake's generator expression

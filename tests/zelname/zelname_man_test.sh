@@ -7,10 +7,10 @@
 set -uo pipefail
 zelname=$1 page=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$here/../lib.sh"
+work=
+scratch_dir work
 "$here/../../tools/zelname/make-man.sh" "$zelname" "$work/zelname.1" || die "make-man.sh"
 grep -v '^\.TH ' "$page" >"$work/committed"
 grep -v '^\.TH ' "$work/zelname.1" >"$work/made"
