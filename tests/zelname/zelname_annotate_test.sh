@@ -4,21 +4,48 @@
 # zelname --annotate: the log comes back byte for byte with (TEXT) after each
 # field that has one, live, in flat memory; the field forms from both sides,
 # against a model of their rule on crafted and random logs; annotating twice
-# is annotating once; the keys; JSON lines through jq; and its errors.
-# Usage: zelname_annotate_test.sh TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
+# is annotating once; the keys; and its errors. With --jq, only the README's
+# JSON lines through jq instead (a test of its own, skipped without jq).
+# Usage: zelname_annotate_test.sh [--jq] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
 set -u
+jq_only=0
+if [[ ${1:-} == --jq ]]; then
+  jq_only=1
+  shift
+fi
+(($# >= 4)) || { echo "usage: $0 [--jq] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME"; exit 2; }
 transcription=$1 kinds_h=$2 readme=$3
 shift 3
 zelname=("$@")
 emulated=$(($# > 1))
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work=
+scratch_dir work
 
-# same NAME EXPECTED_FILE [ARGS...]: stdin from $work/in; stdout must be the
-# file's bytes exactly, stderr empty, status 0.
-same() {
+if ((jq_only)); then
+  # JSON lines: the README's jq program adds the texts as members, from the
+  # table of zelname --list --json, and the document stays JSON.
+  mapfile -t jq_example < <(grep -A1 -m1 -- "^\$ printf '{.*| jq " "$readme")
+  if ! grep -qx -- '$ zelname --list --json >texts.json' "$readme" || ((${#jq_example[@]} != 2)); then
+    fail "the README shows \$ zelname --list --json >texts.json and a jq command on a JSON line, with its output"
+  elif ! command -v jq >/dev/null; then
+    skip jq "the README's jq example: jq not found"
+  else
+    mkdir "$work/jq"
+    "${zelname[@]}" --list --json >"$work/jq/texts.json"
+    (cd "$work/jq" && bash -c "${jq_example[0]#"\$ "}") >"$work/out" 2>"$work/err"
+    [[ $? == 0 && $(cat "$work/out") == "${jq_example[1]}" && ! -s $work/err ]] &&
+      jq -e '.cmd_text == "ZEL_REQUEST_DEREG_ROLE_CMD" and .rat_text == "rat_wlan" and (has("ret_text") | not)' \
+        "$work/out" >/dev/null
+    result "the README's jq example: texts added as members of a JSON line"
+  fi
+  finish
+fi
+
+# annotates_to NAME EXPECTED_FILE [ARGS...]: stdin from $work/in; stdout
+# must be the file's bytes exactly, stderr empty, status 0.
+annotates_to() {
   local name=$1 want=$2
   shift 2
   "${zelname[@]}" --annotate "$@" <"$work/in" >"$work/out" 2>"$work/err"
@@ -48,7 +75,7 @@ table() {
     input=${input//@STATE_MISS@/$state_miss} want=${want//@STATE_MISS@/$state_miss}
     printf '%s\n' "$input" >"$work/in"
     printf '%s\n' "$want" >"$work/want"
-    same "$what: $input" "$work/want" "$@"
+    annotates_to "$what: $input" "$work/want" "$@"
   done
 }
 
@@ -102,26 +129,9 @@ if ((${#example[@]} == 2)); then
   line=${example[0]#"\$ printf '"}
   printf '%s\n' "${line%"\\n' | zelname --annotate"}" >"$work/in"
   printf '%s\n' "${example[1]}" >"$work/want"
-  same "the README's example" "$work/want"
+  annotates_to "the README's example" "$work/want"
 else
   fail "the README shows a command \$ printf 'LINE\\n' | zelname --annotate and its output"
-fi
-
-# JSON lines: the README's jq program adds the texts as members, from the
-# table of zelname --list --json, and the document stays JSON.
-mapfile -t jq_example < <(grep -A1 -m1 -- "^\$ printf '{.*| jq " "$readme")
-if ! grep -qx -- '$ zelname --list --json >texts.json' "$readme" || ((${#jq_example[@]} != 2)); then
-  fail "the README shows \$ zelname --list --json >texts.json and a jq command on a JSON line, with its output"
-elif ! command -v jq >/dev/null; then
-  echo "skip the README's jq example: jq not found (Debian package jq)"
-else
-  mkdir "$work/jq"
-  "${zelname[@]}" --list --json >"$work/jq/texts.json"
-  (cd "$work/jq" && bash -c "${jq_example[0]#"\$ "}") >"$work/out" 2>"$work/err"
-  [[ $? == 0 && $(cat "$work/out") == "${jq_example[1]}" && ! -s $work/err ]] &&
-    jq -e '.cmd_text == "ZEL_REQUEST_DEREG_ROLE_CMD" and .rat_text == "rat_wlan" and (has("ret_text") | not)' \
-      "$work/out" >/dev/null
-  result "the README's jq example: texts added as members of a JSON line"
 fi
 
 # KEY operands add to the default keys; KEY=KIND gives a log's own name a
@@ -166,19 +176,19 @@ while IFS=$'\t' read -r kind value text; do
   printf 'x %s=%s, %s=%s\n' "$kind" "$value" "${enum_of[$kind]}" "$hex" >>"$work/in"
   printf 'x %s=%s(%s), %s=%s(%s)\n' "$kind" "$value" "$text" "${enum_of[$kind]}" "$hex" "$text" >>"$work/want"
 done <"$transcription"
-same "every row of the transcription, by kind and by enumeration name" "$work/want"
+annotates_to "every row of the transcription, by kind and by enumeration name" "$work/want"
 
 # The bytes logs carry: NUL, CR, ill-formed UTF-8, no final newline.
 printf 'a\0cmd=1\0b\r\ncmd=2\r\n\377\376rat=1\303(\355\240\200 \ncmd=3' >"$work/in"
 printf 'a\0cmd=1(ZEL_REQUEST_INIT_CMD)\0b\r\ncmd=2(ZEL_REQUEST_REG_ROLE_CMD)\r\n\377\376rat=1(rat_wlan)\303(\355\240\200 \ncmd=3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD)' >"$work/want"
-same "NUL, CR, ill-formed UTF-8 and a last line without a newline" "$work/want"
+annotates_to "NUL, CR, ill-formed UTF-8 and a last line without a newline" "$work/want"
 # shellcheck disable=SC2059  # each byte's octal escape is the format
 for byte in {0..255}; do printf "\\$(printf %03o "$byte")"; done >"$work/bytes"
 for _ in {1..12}; do cat "$work/bytes" "$work/bytes" >"$work/in" && mv "$work/in" "$work/bytes"; done
 mv "$work/bytes" "$work/in"
-same "a megabyte of every byte value and no field: the same bytes" "$work/in"
+annotates_to "a megabyte of every byte value and no field: the same bytes" "$work/in"
 : >"$work/in"
-same "empty input, empty output" "$work/in"
+annotates_to "empty input, empty output" "$work/in"
 
 # A line longer than a read block, with fields at its start, across the
 # block boundaries and at its end; a number of two million digits.
@@ -191,12 +201,12 @@ long_line() {  # the line with these three annotations
 }
 long_line '' '' '' >"$work/in"
 long_line '(ZEL_REQUEST_INIT_CMD)' '(rat_any)' '(subtype_lte)' >"$work/want"
-same "a 5 MB line with fields at its start, middle and end" "$work/want"
+annotates_to "a 5 MB line with fields at its start, middle and end" "$work/want"
 printf 'rat=' >"$work/in"
 head -c 2000000 /dev/zero | tr '\0' 0 >>"$work/in"
 printf '1\n' >>"$work/in"
 { head -c -1 "$work/in"; printf '(rat_wlan)\n'; } >"$work/want"
-same "a number of 2 million digits, one of them significant" "$work/want"
+annotates_to "a number of 2 million digits, one of them significant" "$work/want"
 
 # The rule of the field forms, written again in Python, against zelname on
 # crafted lines and on random ones made of the pieces the rule is about,
