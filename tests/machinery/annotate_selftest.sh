@@ -26,12 +26,14 @@ esac
 STUB
 chmod +x "$work/zelname"
 # shellcheck disable=SC2317  # called through verdict
-run_checker() { STUB_FAULT=$1 STUB_FILE=$work/held bash "$tests_dir/zelname/zelname_annotate_test.sh" "$transcription" "$kinds_h" "$readme" "$2"; }
+# run_checker FAULT ZELNAME [--python]
+run_checker() { STUB_FAULT=$1 STUB_FILE=$work/held bash "$tests_dir/zelname/zelname_annotate_test.sh" ${3:+"$3"} "$transcription" "$kinds_h" "$readme" "$2"; }
 verdict accept "zelname itself" '^0 failed$' run_checker none "$REAL_ZELNAME"
 verdict reject "no texts added" '^FAIL field: cmd=5 rat=1, xcmd=1' run_checker no-texts "$work/zelname"
 verdict reject "NUL bytes dropped" '^FAIL NUL, CR, ill-formed UTF-8' run_checker drops-nul "$work/zelname"
 verdict reject "output held until the input ends" '^FAIL a live pipe' run_checker holds-output "$work/zelname"
 if command -v python3 >/dev/null; then
-  verdict reject "the whole input held in memory" '^FAIL flat memory' run_checker holds-input "$work/zelname"
+  verdict accept "zelname itself, the python3 checks" '^0 failed$' run_checker none "$REAL_ZELNAME" --python
+  verdict reject "the whole input held in memory" '^FAIL flat memory' run_checker holds-input "$work/zelname" --python
 fi
 finish

@@ -5,15 +5,17 @@
 # field that has one, live, in flat memory; the field forms from both sides,
 # against a model of their rule on crafted and random logs; annotating twice
 # is annotating once; the keys; and its errors. With --jq, only the README's
-# JSON lines through jq instead (a test of its own, skipped without jq).
-# Usage: zelname_annotate_test.sh [--jq] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
+# JSON lines through jq instead; with --python, only the checks written in
+# python3 (the model of the rule, a read error, flat memory): tests of their
+# own, each skipped without its tool.
+# Usage: zelname_annotate_test.sh [--jq|--python] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
 set -u
-jq_only=0
-if [[ ${1:-} == --jq ]]; then
-  jq_only=1
+part=main
+if [[ ${1:-} == --jq || ${1:-} == --python ]]; then
+  part=${1#--}
   shift
 fi
-(($# >= 4)) || { echo "usage: $0 [--jq] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME"; exit 2; }
+(($# >= 4)) || { echo "usage: $0 [--jq|--python] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME"; exit 2; }
 transcription=$1 kinds_h=$2 readme=$3
 shift 3
 zelname=("$@")
@@ -23,7 +25,7 @@ emulated=$(($# > 1))
 work=
 scratch_dir work
 
-if ((jq_only)); then
+if [[ $part == jq ]]; then
   # JSON lines: the README's jq program adds the texts as members, from the
   # table of zelname --list --json, and the document stays JSON.
   mapfile -t jq_example < <(grep -A1 -m1 -- "^\$ printf '{.*| jq " "$readme")
@@ -40,6 +42,185 @@ if ((jq_only)); then
         "$work/out" >/dev/null
     result "the README's jq example: texts added as members of a JSON line"
   fi
+  finish
+fi
+
+if [[ $part == python ]]; then
+  ((emulated)) || command -v python3 >/dev/null || skip python3 "the --annotate checks in python3"
+
+  # The rule of the field forms, written again in Python, against zelname on
+  # crafted lines and on random ones made of the pieces the rule is about,
+  # written to zelname's pipe in chunks of odd sizes; and zelname's output
+  # annotated again is itself.
+  if ((emulated)); then
+    ok "the model of the rule: not run under an emulator"
+  else
+    "${zelname[@]}" --list >"$work/table"
+    python3 - "$work/table" "$kinds_h" "${zelname[@]}" <<'EOF'
+import random, re, subprocess, sys
+
+table_path, kinds_h, zelname = sys.argv[1], sys.argv[2], sys.argv[3:]
+texts = {}
+for line in open(table_path, encoding="utf-8"):
+    kind, value, text = line.rstrip("\n").split("\t")
+    texts[(kind, int(value))] = text
+keys = {}
+for kind, enum in re.findall(r"^ *X\(([a-z]+), *([A-Za-z_]+),", open(kinds_h).read(), re.M):
+    keys[kind] = kind
+    keys[enum] = kind
+# KEY operands as the test passes them: an added key, a default with
+# another kind, and a key a number can be read as.
+operands = {"x": "rat", "ret": "cmd", "5": "msg"}
+keys.update(operands)
+WORD = set(b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
+
+def number(text):
+    m = re.fullmatch(rb"([+-]?)(0[xX][0-9a-fA-F]+|[0-9]+)", text)
+    if not m:
+        return None
+    digits = m.group(2)
+    n = int(digits, 16) if digits[:2].lower() == b"0x" else int(digits)
+    n = -n if m.group(1) == b"-" else n
+    return n if -2**31 <= n < 2**31 else None
+
+def model(log):
+    out, copied, no_key_before, at = [], 0, 0, 0
+    while at < len(log):
+        sep = log[at]
+        if sep not in b"=:":
+            at += 1
+            continue
+        kind = None
+        for key, of in keys.items():
+            k = key.encode()
+            start = at - len(k)
+            if start >= 0 and log[start:at] == k and (start == 0 or log[start - 1] not in WORD) \
+                    and start >= no_key_before:
+                kind = of
+            start = at - 1 - len(k)
+            if sep == ord(":") and start >= 1 and log[at - 1] in b"\"'" and log[start - 1] == log[at - 1] \
+                    and log[start:at - 1] == k and start >= no_key_before:
+                kind = of
+        end = at + 1
+        if kind is None:
+            at += 1
+            continue
+        if sep == ord(":"):
+            while end < len(log) and log[end] in b" \t":
+                end += 1
+        begin = end
+        if end < len(log) and log[end] in b"+-":
+            end += 1
+        while end < len(log) and log[end] in WORD:
+            end += 1
+        value = number(log[begin:end])
+        if value is None or (end + 1 < len(log) and log[end] in b".:-/" and log[end + 1] in b"0123456789"):
+            at += 1
+            continue
+        no_key_before = end
+        text = texts.get((kind, value))
+        if text is not None:
+            annotation = b"(" + text.encode() + b")"
+            if log[end:end + len(annotation)] == annotation:
+                no_key_before = end + len(annotation)
+            else:
+                out += [log[copied:end], annotation]
+                copied = end
+        at = end
+    return b"".join(out) + log[copied:]
+
+rng = random.Random(28)
+PIECES = [b"cmd", b"rat", b"ret", b"state", b"zel_rat_type", b"ZelRetType", b"x", b"5", b"xcmd", b"Cmd",
+          b"=", b":", b": ", b":\t ", b"\"", b"'", b" ", b"\t", b",", b".", b"-", b"/", b"(", b")", b"{", b"\n",
+          b"1", b"5", b"0x1", b"-1", b"+3", b"29", b"4294967296", b"1.5", b"1:30", b"3-5", b"1/2", b"a", b"_",
+          b"(ZEL_REQUEST_INIT_CMD)", b"(rat_wlan)", b"(ZEL_RET_OK)", b"(connected)", b"\r", b"\xc3\xa9", b"\0"]
+crafted = [b"cmd=5 \"rat\": 1 'ret':\t-1 ret=1.2.3 state=1:30 cmd=3-5 x=1/2 5=6\n",
+           b"cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x=1(rat_wlan x=1(rat_any) cmd=5=1 cmd=5:6\n",
+           b"{\"cmd\": 1, \"x\":1, \"5\": 6, \"state\" :1, \"rat':1, ''rat':1}\n"]
+FORMS = [b"%s=", b"%s:", b"%s: \t", b"\"%s\":", b"'%s': ", b"\"%s':", b"%s :", b"%s= "]
+NUMBERS = [b"1", b"5", b"0", b"0x1", b"0X05", b"-1", b"+3", b"29", b"010", b"2147483648", b"1x", b"-"]
+FOLLOWERS = [b"", b" ", b".", b".5", b":", b":3", b"-", b"-2", b"/", b"/1", b"(", b",", b")"]
+
+def piece():
+    if rng.random() < 0.5:
+        return rng.choice(PIECES)
+    key = rng.choice(PIECES[:10])
+    return rng.choice(FORMS) % key + rng.choice(NUMBERS) + rng.choice(FOLLOWERS)
+
+log = b"".join(crafted) + b"".join(
+    b"".join(piece() for _ in range(rng.randrange(1, 20))) + b"\n" for _ in range(40000))
+want = model(log)
+argv = zelname + ["--annotate"] + ["%s=%s" % each for each in operands.items()]
+proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+import threading
+got = []
+reader = threading.Thread(target=lambda: got.append(proc.stdout.read()))
+reader.start()
+at = 0
+while at < len(log):
+    size = rng.choice([1, 2, 3, 7, 64, 4093, 65537])
+    proc.stdin.write(log[at:at + size])
+    proc.stdin.flush()
+    at += size
+proc.stdin.close()
+reader.join()
+status = proc.wait()
+again = subprocess.run(argv, input=got[0], stdout=subprocess.PIPE).stdout
+fields = len(want) - len(log)
+print("  %d bytes of log, %d bytes of texts added by the model" % (len(log), fields))
+if got[0] != want:
+    for i, (a, b) in enumerate(zip(got[0], want)):
+        if a != b:
+            print("  first difference at %d: zelname %r, model %r" % (i, got[0][i-40:i+40], want[i-40:i+40]))
+            break
+sys.exit(0 if status == 0 and got[0] == want and again == want and fields > 0 else 1)
+EOF
+    result "the model of the rule agrees on crafted and random lines in odd chunks; twice is once"
+  fi
+
+  # A field whose number is cut by a read error goes out without a text, and
+  # the fields before it keep theirs: a pseudo-terminal's reads end in EIO
+  # once its other side has closed.
+  if ((emulated)); then
+    ok "a read error after a field: not run under an emulator"
+  else
+    python3 - "${zelname[@]}" <<'EOF'
+import os, pty, subprocess, sys, tty
+results = []
+for log, want in [(b"rat=1 cmd=5", b"rat=1(rat_wlan) cmd=5"), (b"cmd=5.", b"cmd=5."),
+                  (b"cmd: ", b"cmd: "), (b"cmd=5(ZEL_REQ", b"cmd=5(ZEL_REQ")]:
+    controller, terminal = pty.openpty()
+    tty.setraw(terminal)
+    os.write(terminal, log)
+    os.close(terminal)
+    proc = subprocess.run(sys.argv[1:] + ["--annotate"], stdin=controller, capture_output=True)
+    os.close(controller)
+    print("  %r: status %d, %r, %r" % (log, proc.returncode, proc.stdout, proc.stderr))
+    results.append(proc.returncode == 1 and proc.stdout == want and
+                   proc.stderr == b"zelname: read error: Input/output error\n")
+sys.exit(0 if all(results) else 1)
+EOF
+    result "a read error: the field it cuts gets no text, then the error and status 1"
+  fi
+
+  # Flat memory: a 256 MB line costs no more than a small one.
+  if ((emulated)); then
+    ok "flat memory: not measured under an emulator"
+  else
+    python3 - "${zelname[@]}" <<'EOF'
+import resource, subprocess, sys
+proc = subprocess.Popen(sys.argv[1:] + ["--annotate"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+block = b"cmd=1 " + b"a" * (1 << 20)
+for _ in range(256):
+    proc.stdin.write(block)
+proc.stdin.close()
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if proc.wait() == 0 else None
+print("  peak resident size %s KiB for a 256 MB line" % peak)
+sys.exit(0 if peak is not None and peak < 96 * 1024 else 1)
+EOF
+    result "flat memory: a 256 MB line in less than 96 MB"
+  fi
+
   finish
 fi
 
@@ -207,185 +388,6 @@ head -c 2000000 /dev/zero | tr '\0' 0 >>"$work/in"
 printf '1\n' >>"$work/in"
 { head -c -1 "$work/in"; printf '(rat_wlan)\n'; } >"$work/want"
 annotates_to "a number of 2 million digits, one of them significant" "$work/want"
-
-# The rule of the field forms, written again in Python, against zelname on
-# crafted lines and on random ones made of the pieces the rule is about,
-# written to zelname's pipe in chunks of odd sizes; and zelname's output
-# annotated again is itself.
-if ((emulated)); then
-  ok "the model of the rule: not run under an emulator"
-elif command -v python3 >/dev/null; then
-  "${zelname[@]}" --list >"$work/table"
-  python3 - "$work/table" "$kinds_h" "${zelname[@]}" <<'EOF'
-import random, re, subprocess, sys
-
-table_path, kinds_h, zelname = sys.argv[1], sys.argv[2], sys.argv[3:]
-texts = {}
-for line in open(table_path, encoding="utf-8"):
-    kind, value, text = line.rstrip("\n").split("\t")
-    texts[(kind, int(value))] = text
-keys = {}
-for kind, enum in re.findall(r"^ *X\(([a-z]+), *([A-Za-z_]+),", open(kinds_h).read(), re.M):
-    keys[kind] = kind
-    keys[enum] = kind
-# KEY operands as the test passes them: an added key, a default with
-# another kind, and a key a number can be read as.
-operands = {"x": "rat", "ret": "cmd", "5": "msg"}
-keys.update(operands)
-WORD = set(b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
-
-def number(text):
-    m = re.fullmatch(rb"([+-]?)(0[xX][0-9a-fA-F]+|[0-9]+)", text)
-    if not m:
-        return None
-    digits = m.group(2)
-    n = int(digits, 16) if digits[:2].lower() == b"0x" else int(digits)
-    n = -n if m.group(1) == b"-" else n
-    return n if -2**31 <= n < 2**31 else None
-
-def model(log):
-    out, copied, no_key_before, at = [], 0, 0, 0
-    while at < len(log):
-        sep = log[at]
-        if sep not in b"=:":
-            at += 1
-            continue
-        kind = None
-        for key, of in keys.items():
-            k = key.encode()
-            start = at - len(k)
-            if start >= 0 and log[start:at] == k and (start == 0 or log[start - 1] not in WORD) \
-                    and start >= no_key_before:
-                kind = of
-            start = at - 1 - len(k)
-            if sep == ord(":") and start >= 1 and log[at - 1] in b"\"'" and log[start - 1] == log[at - 1] \
-                    and log[start:at - 1] == k and start >= no_key_before:
-                kind = of
-        end = at + 1
-        if kind is None:
-            at += 1
-            continue
-        if sep == ord(":"):
-            while end < len(log) and log[end] in b" \t":
-                end += 1
-        begin = end
-        if end < len(log) and log[end] in b"+-":
-            end += 1
-        while end < len(log) and log[end] in WORD:
-            end += 1
-        value = number(log[begin:end])
-        if value is None or (end + 1 < len(log) and log[end] in b".:-/" and log[end + 1] in b"0123456789"):
-            at += 1
-            continue
-        no_key_before = end
-        text = texts.get((kind, value))
-        if text is not None:
-            annotation = b"(" + text.encode() + b")"
-            if log[end:end + len(annotation)] == annotation:
-                no_key_before = end + len(annotation)
-            else:
-                out += [log[copied:end], annotation]
-                copied = end
-        at = end
-    return b"".join(out) + log[copied:]
-
-rng = random.Random(28)
-PIECES = [b"cmd", b"rat", b"ret", b"state", b"zel_rat_type", b"ZelRetType", b"x", b"5", b"xcmd", b"Cmd",
-          b"=", b":", b": ", b":\t ", b"\"", b"'", b" ", b"\t", b",", b".", b"-", b"/", b"(", b")", b"{", b"\n",
-          b"1", b"5", b"0x1", b"-1", b"+3", b"29", b"4294967296", b"1.5", b"1:30", b"3-5", b"1/2", b"a", b"_",
-          b"(ZEL_REQUEST_INIT_CMD)", b"(rat_wlan)", b"(ZEL_RET_OK)", b"(connected)", b"\r", b"\xc3\xa9", b"\0"]
-crafted = [b"cmd=5 \"rat\": 1 'ret':\t-1 ret=1.2.3 state=1:30 cmd=3-5 x=1/2 5=6\n",
-           b"cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x=1(rat_wlan x=1(rat_any) cmd=5=1 cmd=5:6\n",
-           b"{\"cmd\": 1, \"x\":1, \"5\": 6, \"state\" :1, \"rat':1, ''rat':1}\n"]
-FORMS = [b"%s=", b"%s:", b"%s: \t", b"\"%s\":", b"'%s': ", b"\"%s':", b"%s :", b"%s= "]
-NUMBERS = [b"1", b"5", b"0", b"0x1", b"0X05", b"-1", b"+3", b"29", b"010", b"2147483648", b"1x", b"-"]
-FOLLOWERS = [b"", b" ", b".", b".5", b":", b":3", b"-", b"-2", b"/", b"/1", b"(", b",", b")"]
-
-def piece():
-    if rng.random() < 0.5:
-        return rng.choice(PIECES)
-    key = rng.choice(PIECES[:10])
-    return rng.choice(FORMS) % key + rng.choice(NUMBERS) + rng.choice(FOLLOWERS)
-
-log = b"".join(crafted) + b"".join(
-    b"".join(piece() for _ in range(rng.randrange(1, 20))) + b"\n" for _ in range(40000))
-want = model(log)
-argv = zelname + ["--annotate"] + ["%s=%s" % each for each in operands.items()]
-proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-import threading
-got = []
-reader = threading.Thread(target=lambda: got.append(proc.stdout.read()))
-reader.start()
-at = 0
-while at < len(log):
-    size = rng.choice([1, 2, 3, 7, 64, 4093, 65537])
-    proc.stdin.write(log[at:at + size])
-    proc.stdin.flush()
-    at += size
-proc.stdin.close()
-reader.join()
-status = proc.wait()
-again = subprocess.run(argv, input=got[0], stdout=subprocess.PIPE).stdout
-fields = len(want) - len(log)
-print("  %d bytes of log, %d bytes of texts added by the model" % (len(log), fields))
-if got[0] != want:
-    for i, (a, b) in enumerate(zip(got[0], want)):
-        if a != b:
-            print("  first difference at %d: zelname %r, model %r" % (i, got[0][i-40:i+40], want[i-40:i+40]))
-            break
-sys.exit(0 if status == 0 and got[0] == want and again == want and fields > 0 else 1)
-EOF
-  result "the model of the rule agrees on crafted and random lines in odd chunks; twice is once"
-else
-  echo "skip the model of the rule: python3 not found (Debian package python3)"
-fi
-
-# A field whose number is cut by a read error goes out without a text, and
-# the fields before it keep theirs: a pseudo-terminal's reads end in EIO
-# once its other side has closed.
-if ((emulated)); then
-  ok "a read error after a field: not run under an emulator"
-elif command -v python3 >/dev/null; then
-  python3 - "${zelname[@]}" <<'EOF'
-import os, pty, subprocess, sys, tty
-results = []
-for log, want in [(b"rat=1 cmd=5", b"rat=1(rat_wlan) cmd=5"), (b"cmd=5.", b"cmd=5."),
-                  (b"cmd: ", b"cmd: "), (b"cmd=5(ZEL_REQ", b"cmd=5(ZEL_REQ")]:
-    controller, terminal = pty.openpty()
-    tty.setraw(terminal)
-    os.write(terminal, log)
-    os.close(terminal)
-    proc = subprocess.run(sys.argv[1:] + ["--annotate"], stdin=controller, capture_output=True)
-    os.close(controller)
-    print("  %r: status %d, %r, %r" % (log, proc.returncode, proc.stdout, proc.stderr))
-    results.append(proc.returncode == 1 and proc.stdout == want and
-                   proc.stderr == b"zelname: read error: Input/output error\n")
-sys.exit(0 if all(results) else 1)
-EOF
-  result "a read error: the field it cuts gets no text, then the error and status 1"
-else
-  echo "skip the read error after a field: python3 not found (Debian package python3)"
-fi
-
-# Flat memory: a 256 MB line costs no more than a small one.
-if ((emulated)); then
-  ok "flat memory: not measured under an emulator"
-elif command -v python3 >/dev/null; then
-  python3 - "${zelname[@]}" <<'EOF'
-import resource, subprocess, sys
-proc = subprocess.Popen(sys.argv[1:] + ["--annotate"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
-block = b"cmd=1 " + b"a" * (1 << 20)
-for _ in range(256):
-    proc.stdin.write(block)
-proc.stdin.close()
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if proc.wait() == 0 else None
-print("  peak resident size %s KiB for a 256 MB line" % peak)
-sys.exit(0 if peak is not None and peak < 96 * 1024 else 1)
-EOF
-  result "flat memory: a 256 MB line in less than 96 MB"
-else
-  echo "skip flat memory: python3 not found (Debian package python3)"
-fi
 
 # Live: each line comes out before the next is read, as from adb logcat.
 mkfifo "$work/to" "$work/from"
