@@ -68,38 +68,55 @@ TEST_F(FreshProcess, ExplicitInitFillsTheTables) {
   EXPECT_EQ(child.output, "0 " + expectedSizes() + " ZEL_RET_OK\n");
 }
 
-// Threads released at once make the process's first lookups, on every
-// kind; each then checks every text.
-int concurrentFirstLookups() {
-  constexpr int kThreads = 32;
-  const auto& rows = expectedRows();
+constexpr int kThreads = 32;
+
+// Starts kThreads threads that each wait until all are running, so their
+// first calls into the library come as close together as they can, runs
+// work(thread index) in each and joins them.
+template <typename Work>
+void releaseAtOnce(Work work) {
   std::atomic<int> waiting{kThreads};
-  std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       waiting.fetch_sub(1);
       while (waiting.load() > 0) std::this_thread::yield();
-      // Start at a different row in each thread so all kinds race.
-      for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[(i + static_cast<size_t>(t) * 17) % rows.size()];
-        if (row.text != zelutils_test::lookup(row.kind, row.value)) wrong.fetch_add(1);
-      }
+      work(t);
     });
   }
   for (auto& thread : threads) thread.join();
+}
+
+// Runs scenario in 30 fresh processes; each must exit 0. A race shows only
+// now and then, so one process would let most faults through.
+void inFreshProcesses(int (*scenario)(), const char* statuses) {
+  constexpr int kProcesses = 30;
+  for (int i = 0; i < kProcesses; ++i) {
+    SCOPED_TRACE("process " + std::to_string(i));
+    const ChildResult child = runInChild(scenario);
+    ASSERT_EQ(child.signal, 0) << "child ended by a signal (a crash, or SIGALRM on a hang)";
+    ASSERT_EQ(child.exitStatus, 0) << statuses;
+  }
+}
+
+// Threads released at once make the process's first lookups, on every
+// kind; each then checks every text.
+int concurrentFirstLookups() {
+  const auto& rows = expectedRows();
+  std::atomic<int> wrong{0};
+  releaseAtOnce([&](int t) {
+    // Start at a different row in each thread so all kinds race.
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const auto& row = rows[(i + static_cast<size_t>(t) * 17) % rows.size()];
+      if (row.text != zelutils_test::lookup(row.kind, row.value)) wrong.fetch_add(1);
+    }
+  });
   if (tableSizes() != expectedSizes()) return 3;
   return wrong.load() == 0 ? 0 : 4;
 }
 
 TEST_F(FreshProcess, ConcurrentFirstLookupsAllGetTheRightTexts) {
-  constexpr int kProcesses = 30;
-  for (int i = 0; i < kProcesses; ++i) {
-    SCOPED_TRACE("process " + std::to_string(i));
-    const ChildResult child = runInChild(concurrentFirstLookups);
-    ASSERT_EQ(child.signal, 0) << "child ended by a signal (a crash, or SIGALRM on a hang)";
-    ASSERT_EQ(child.exitStatus, 0) << "3: wrong table sizes, 4: a wrong text";
-  }
+  inFreshProcesses(concurrentFirstLookups, "3: wrong table sizes, 4: a wrong text");
 }
 
 // Each table's rows, sorted by value as a std::map keeps them, as the
@@ -125,31 +142,16 @@ std::string expectedSnapshot() {
 // which loses rows, duplicates them or breaks the tree; here that shows as
 // wrong sizes, wrong rows, a crash or (under ThreadSanitizer) a race report.
 int concurrentInits() {
-  constexpr int kThreads = 32;
-  std::atomic<int> waiting{kThreads};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
-      ZelUtils::init();
-    });
-  }
-  for (auto& thread : threads) thread.join();
+  releaseAtOnce([](int) { ZelUtils::init(); });
   if (ZelUtils::isInitNeeded) return 2;
   if (tableSizes() != expectedSizes()) return 3;
   return snapshot() == expectedSnapshot() ? 0 : 4;
 }
 
 TEST_F(FreshProcess, ConcurrentInitsFillEveryTableWithExactlyItsRows) {
-  constexpr int kProcesses = 30;
-  for (int i = 0; i < kProcesses; ++i) {
-    SCOPED_TRACE("process " + std::to_string(i));
-    const ChildResult child = runInChild(concurrentInits);
-    ASSERT_EQ(child.signal, 0) << "child ended by a signal (a crash, or SIGALRM on a hang)";
-    ASSERT_EQ(child.exitStatus, 0)
-        << "2: still marked unfilled, 3: wrong table sizes, 4: wrong rows, 66: a data race";
-  }
+  inFreshProcesses(
+      concurrentInits,
+      "2: still marked unfilled, 3: wrong table sizes, 4: wrong rows, 66: a data race");
 }
 
 }  // namespace
