@@ -13,7 +13,7 @@ tests/packages.sh (the suites and their packages). The figures: the
 README's "API at a glance" table (enumeration, lookup, KIND, the values with
 a text, the examples), every count of texts, rows, allocations, kinds,
 enumerations, tables, exported members, suites and packages in README.md, CONTRIBUTING.md,
-tests/README.md and bench/README.md, the kind lists zelname prints, each
+tests/README.md, bench/README.md and docs/, the kind lists zelname prints, each
 `$ zelname KIND VALUE...` example with its output, and the message values
 bench/README.md names. Each problem is one line, FILE:LINE first, saying what
 to write there.
@@ -23,7 +23,9 @@ import re
 import subprocess
 import sys
 
-DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md")
+# The README sends the reader to docs/ for the reference, which holds figures too.
+DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md", "docs/library.md",
+        "docs/zelname.md", "docs/building.md", "docs/android.md")
 TRANSCRIPTION = "tests/data/display_texts.tsv"
 KINDS = "src/kinds.h"
 MAP = "cmake/zelutils.map"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
-# The README's FetchContent snippet, as it stands, in a parent project built
+# The FetchContent snippet of docs/library.md, as it stands, in a parent project built
 # offline: FETCHCONTENT_SOURCE_DIR_ZELUTILS points it at this tree and
 # FETCHCONTENT_FULLY_DISCONNECTED forbids any download (the repository it
 # names does not exist). The parent must build and run tests/consumer; the
@@ -15,9 +15,9 @@ rm -rf "$work"
 mkdir -p "$work/app"
 
 awk '/^### With FetchContent/ { f = 1 } f && /^```cmake$/ { b = 1; next } b && /^```$/ { exit } b' \
-  "$source_dir/README.md" >"$work/app/snippet.cmake"
+  "$source_dir/docs/library.md" >"$work/app/snippet.cmake"
 grep -q FetchContent_MakeAvailable "$work/app/snippet.cmake" ||
-  die "no cmake block under \"### With FetchContent\" in $source_dir/README.md"
+  die "no cmake block under \"### With FetchContent\" in $source_dir/docs/library.md"
 cp "$source_dir/tests/consumer/consumer.cpp" "$work/app/"
 cat >"$work/app/CMakeLists.txt" <<'PARENT'
 cmake_minimum_required(VERSION 3.21)
@@ -35,10 +35,10 @@ configure() {
 }
 
 if configure ok && cmake --build "$work/ok" >>"$work/ok.log" 2>&1 && "$work/ok/my_component" >/dev/null; then
-  ok "the README's FetchContent snippet builds and links a consumer"
+  ok "the FetchContent snippet of docs/library.md builds and links a consumer"
 else
   cat "$work/ok.log"
-  fail "the README's FetchContent snippet"
+  fail "the FetchContent snippet of docs/library.md"
 fi
 sed -i 's/ZelUtils::zelutils/ZelUtils::zelutil/' "$work/app/snippet.cmake"
 ! configure misspelt
