@@ -32,9 +32,9 @@ installed() {
 
 run_suite() {
   case $1 in
-    android-bp) tests/android_bp_test.sh ;;
-    fresh-machine) tests/fresh_machine_test.sh ;;
-    debian) tests/debian_test.sh ;;
+    android-bp) tests/platform/android_bp_test.sh ;;
+    fresh-machine) tests/package/fresh_machine_test.sh ;;
+    debian) tests/package/debian_test.sh ;;
     arm32-libcxx) cmake/unpack-armhf-libcxx.sh build/armhf-libcxx && cmake --workflow --preset "$1" --fresh ;;
     *) cmake --workflow --preset "$1" --fresh ;;
   esac

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# tests/zelname/zelname_annotate_test.sh on zelname and on stand-ins that wrap it
+# with one fault each: texts left out, NUL bytes dropped, the output held
+# until the input ends, the whole input held in memory. zelname passes; each
+# stand-in fails on the check that names its fault.
+# Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README
+set -u
+# shellcheck source=tests/machinery/common.sh
+. "$(dirname "$0")/common.sh"
+export REAL_ZELNAME=$1
+transcription=$2 kinds_h=$3 readme=$4
+
+cat >"$work/zelname" <<'STUB'
+#!/usr/bin/env bash
+[[ ${1:-} == --annotate ]] || exec "$REAL_ZELNAME" "$@"
+case $STUB_FAULT in
+  no-texts) exec cat ;;
+  drops-nul) "$REAL_ZELNAME" "$@" | tr -d '\0' ;;
+  holds-output) "$REAL_ZELNAME" "$@" >"$STUB_FILE" && cat "$STUB_FILE" ;;
+  holds-input) exec python3 -c 'import subprocess, sys
+data = sys.stdin.buffer.read()
+sys.exit(subprocess.run(sys.argv[1:], input=data).returncode)' "$REAL_ZELNAME" "$@" ;;
+esac
+STUB
+chmod +x "$work/zelname"
+# shellcheck disable=SC2317  # called through verdict
+check() { STUB_FAULT=$1 STUB_FILE=$work/held bash "$tests_dir/zelname/zelname_annotate_test.sh" "$transcription" "$kinds_h" "$readme" "$2"; }
+verdict accept "zelname itself" '^0 failed$' check none "$REAL_ZELNAME"
+verdict reject "no texts added" '^FAIL field: cmd=5 rat=1, xcmd=1' check no-texts "$work/zelname"
+verdict reject "NUL bytes dropped" '^FAIL NUL, CR, ill-formed UTF-8' check drops-nul "$work/zelname"
+verdict reject "output held until the input ends" '^FAIL a live pipe' check holds-output "$work/zelname"
+if command -v python3 >/dev/null; then
+  verdict reject "the whole input held in memory" '^FAIL flat memory' check holds-input "$work/zelname"
+fi
+finish

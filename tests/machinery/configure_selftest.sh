@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# What a configure turns on by default, each from both sides: a plain
+# top-level configure with GoogleTest installed registers the tests (the AUTO
+# default), BUILD_TESTING=OFF and ZELUTILS_BUILD_TESTS=OFF turn them off, and
+# without GoogleTest AUTO says so and builds without them while ON fails;
+# a preset configured under CI=true has ZELUTILS_REQUIRE_ALL on, and off
+# without it. Configures only: nothing is built.
+# Usage: configure_selftest.sh SOURCE_DIR CXX
+set -u
+# shellcheck source=tests/machinery/common.sh
+. "$(dirname "$0")/common.sh"
+source_dir=$1 cxx=$2
+
+# configure WHAT STATUS TESTS PATTERN CMAKE_ARGS...: a configure of the tree
+# must exit 0 or nonzero, register TESTS ("some" or "none") and print a line
+# matching PATTERN ("" for any).
+configure() {
+  local what=$1 want_status=$2 want_tests=$3 pattern=$4 dir=$work/$((++configures)) status count bad=
+  shift 4
+  env -u CI cmake -S "$source_dir" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" "$@" >"$dir.log" 2>&1
+  status=$?
+  { [[ $want_status == 0 && $status == 0 ]] || [[ $want_status == nonzero && $status != 0 ]]; } ||
+    bad+=" status $status, want $want_status;"
+  if [[ $status == 0 ]]; then
+    count=$(ctest --test-dir "$dir" -N | sed -n 's/^Total Tests: //p')
+    { [[ $want_tests == some && $count -gt 0 ]] || [[ $want_tests == none && $count == 0 ]]; } ||
+      bad+=" ${count:-no} tests registered, want $want_tests;"
+  fi
+  [[ -z $pattern ]] || grep -Eq -- "$pattern" "$dir.log" || bad+=" no line matching '$pattern';"
+  if [[ -z $bad ]]; then ok "$what"; else fail "$what:$bad" && sed 's/^/    /' "$dir.log"; fi
+}
+configures=0
+no_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+configure "plain configure with GoogleTest: tests registered" 0 some ""
+configure "BUILD_TESTING=OFF: no tests" 0 none "" -DBUILD_TESTING=OFF
+configure "ZELUTILS_BUILD_TESTS=OFF: no tests" 0 none "" -DZELUTILS_BUILD_TESTS=OFF
+configure "plain configure without GoogleTest: no tests, said so" 0 none "Tests: off, GTest not found" "$no_gtest"
+configure "ZELUTILS_BUILD_TESTS=ON without GoogleTest fails" nonzero none "ZELUTILS_BUILD_TESTS=ON: Tests need GTest" \
+  -DZELUTILS_BUILD_TESTS=ON "$no_gtest"
+
+# require_all CI VALUE: the minimal preset configured with CI=VALUE ("-" for
+# unset) must leave ZELUTILS_REQUIRE_ALL true or false (WANT).
+require_all() {
+  local ci=$1 want=$2 dir=$work/preset-$1 value
+  # shellcheck disable=SC2086  # CI=VALUE, or no word at all
+  (cd "$source_dir" && env -u CI ${ci/#-/} cmake --preset minimal -B "$dir" >"$dir.log" 2>&1) ||
+    { fail "the minimal preset does not configure" && sed 's/^/    /' "$dir.log" && return; }
+  value=$(sed -n 's/^ZELUTILS_REQUIRE_ALL:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  if [[ $want == true && $value =~ ^(1|ON|YES|TRUE|Y|true|on|yes)$ ]] || [[ $want == false && ! $value =~ ^(1|ON|YES|TRUE|Y|true|on|yes)$ ]]; then
+    ok "a preset configured with ${ci/#-/CI unset}: ZELUTILS_REQUIRE_ALL is '$value'"
+  else
+    fail "a preset configured with ${ci/#-/CI unset}: ZELUTILS_REQUIRE_ALL is '$value', want $want"
+  fi
+}
+require_all CI=true true
+require_all - false
+finish

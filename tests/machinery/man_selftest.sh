@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# tests/zelname/zelname_man_test.sh on a stand-in zelname: the page made from its
+# --help passes; a page that differs from it by a line, or one that man warns
+# about (a word too long to break), fails.
+# Usage: man_selftest.sh
+set -u
+# shellcheck source=tests/machinery/common.sh
+. "$(dirname "$0")/common.sh"
+make_man=$tests_dir/../tools/zelname/make-man.sh
+
+cat >"$work/zelname" <<'STUB'
+#!/usr/bin/env bash
+case ${1:-} in
+  --version) echo "zelname 1.0.0" ;;
+  --help)
+    echo "Usage: zelname [OPTION]... KIND VALUE..."
+    echo "Prints the display text of each VALUE of KIND."
+    echo
+    echo "      --help     display this help and exit"
+    [[ -z ${STUB_LONG_WORD:-} ]] || echo "      $(printf 'x%.0s' {1..300})" ;;
+esac
+STUB
+chmod +x "$work/zelname"
+"$make_man" "$work/zelname" "$work/good.1" && STUB_LONG_WORD=1 "$make_man" "$work/zelname" "$work/long.1" ||
+  die "make-man.sh on the stand-in"
+sed 's/Prints the display text/Prints the text/' "$work/good.1" >"$work/stale.1"
+check() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
+verdict accept "the page made from --help" '^0 failed$' check good
+verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' check stale
+export STUB_LONG_WORD=1
+verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' check long
+finish

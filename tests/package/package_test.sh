@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# Builds the library with install directories no default would give
+# (CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_INCLUDEDIR), installs it into a
+# scratch prefix, checks what was installed, then builds and runs the
+# consumer, copied out of the source tree, twice: through find_package(ZelUtils)
+# as C++11 (the header's promise, which a target forcing a newer standard on
+# its consumers would break without a word) and through pkg-config, each of
+# which must find those directories itself. Then the versions find_package
+# accepts, and the same install with both directories absolute, as
+# distributions pass them.
+# Usage: package_test.sh SOURCE_DIR CONSUMER_DIR WORK CXX [CXX_FLAGS]
+set -euo pipefail
+source_dir=$1 consumer=$2 work=$3 cxx=$4 cxx_flags=${5:-}
+rm -rf "$work"
+mkdir -p "$work"
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/../lib.sh"
+cp -r "$consumer" "$work/src"
+# The release being tested, as project(VERSION) says it: the file names and
+# the versions the package answers follow from it.
+release=$(grep -Eo '^project\([A-Za-z]+ VERSION [0-9.]+' "$source_dir/CMakeLists.txt" | grep -Eo '[0-9.]+$')
+IFS=. read -r major minor _ <<<"$release"
+
+# install NAME PREFIX LIBDIR INCLUDEDIR CMAKE_ARGS...: builds the library in
+# $work/NAME-build with those directories and installs it into PREFIX.
+install() {
+  local name=$1 prefix=$2 libdir=$3 includedir=$4 build=$work/$1-build
+  shift 4
+  echo "-- $name: build with CMAKE_INSTALL_LIBDIR=$libdir CMAKE_INSTALL_INCLUDEDIR=$includedir"
+  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELUTILS_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_COMPILER="$cxx" "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_INSTALL_PREFIX=$prefix" \
+    "-DCMAKE_INSTALL_LIBDIR=$libdir" "-DCMAKE_INSTALL_INCLUDEDIR=$includedir" "$@" >"$build.log" 2>&1 &&
+    cmake --build "$build" >>"$build.log" 2>&1 || { cat "$build.log"; die "$name: the build"; }
+  echo "-- $name: install into $prefix"
+  cmake --install "$build" --prefix "$prefix" >"$work/$name-install.log"
+}
+
+# configure NAME PACKAGE_DIR CMAKE_ARGS...: the consumer, configured in $work/NAME.
+configure() {
+  cmake -S "$work/src" -B "$work/$1" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DZelUtils_DIR=$2" "${@:3}"
+}
+
+# consumers NAME LIBDIR INCLUDEDIR: both consumers against the package whose
+# directories are LIBDIR and INCLUDEDIR (absolute).
+consumers() {
+  local name=$1 libdir=$2 includedir=$3 flags
+  echo "-- $name: find_package(ZelUtils 1.0 CONFIG REQUIRED), the consumer as C++11"
+  configure "$name-cmake" "$libdir/cmake/ZelUtils" -DZELUTILS_CONSUMER_STD=11 >"$work/$name-cmake.log" 2>&1 &&
+    cmake --build "$work/$name-cmake" >>"$work/$name-cmake.log" 2>&1 || { cat "$work/$name-cmake.log"; die "$name: find_package consumer"; }
+  "$work/$name-cmake/consumer" || die "$name: the find_package consumer"
+
+  echo "-- $name: pkg-config --cflags --libs zelutils"
+  export PKG_CONFIG_PATH=$libdir/pkgconfig
+  flags=$(pkg-config --cflags --libs zelutils) || die "$name: pkg-config does not find zelutils"
+  [[ $(pkg-config --modversion zelutils) == "$release" ]] || die "$name: pkg-config version"
+  [[ $(pkg-config --variable=libdir zelutils) == "$libdir" ]] ||
+    die "$name: pkg-config libdir $(pkg-config --variable=libdir zelutils), not $libdir"
+  [[ $(pkg-config --variable=includedir zelutils) == "$includedir" ]] ||
+    die "$name: pkg-config includedir $(pkg-config --variable=includedir zelutils), not $includedir"
+  [[ " $flags " == *" -I$includedir "* ]] || die "$name: pkg-config --cflags $flags: not -I$includedir"
+  [[ " $flags " == *" -L$libdir "* ]] || die "$name: pkg-config --libs $flags: not -L$libdir"
+  # shellcheck disable=SC2086  # the flags are words for the compiler
+  "$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/$name-pkg-config-consumer"
+  LD_LIBRARY_PATH=$libdir "$work/$name-pkg-config-consumer" || die "$name: the pkg-config consumer"
+  ok "$name: the package, through find_package (C++11) and pkg-config"
+}
+
+# Neither is what GNUInstallDirs picks; the package, one level deeper than
+# usual, must still find its prefix from where it lies.
+prefix=$work/prefix libdir=lib/zel-libdir includedir=include/zelutils-1
+install relative "$prefix" "$libdir" "$includedir"
+for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.so.$release" \
+  "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
+  "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1; do
+  [[ -f $prefix/$file ]] || die "$file was not installed"
+done
+[[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || die "libzelutils.so does not link to the SONAME"
+[[ $(readlink "$prefix/$libdir/libzelutils.so.1") == "libzelutils.so.$release" ]] || die "libzelutils.so.1 does not link to the library"
+objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
+[[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
+consumers relative "$prefix/$libdir" "$prefix/$includedir"
+
+echo "-- find_package(ZelUtils 2.0) must refuse $release"
+if configure cmake-v2 "$prefix/$libdir/cmake/ZelUtils" -DZELUTILS_WANTED_VERSION=2.0 >"$work/cmake-v2.log" 2>&1; then
+  die "a 2.0 request accepted version $release"
+fi
+grep -qF "version: $release" "$work/cmake-v2.log" || { cat "$work/cmake-v2.log"; die "the refusal does not name the version"; }
+
+# The version file: the same major version, no older than asked. One
+# project without a compiler asks for each version in turn.
+echo "-- the versions find_package accepts"
+mkdir -p "$work/versions"
+cat >"$work/versions/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(versions NONE)
+foreach(version IN LISTS VERSIONS)
+  # A refusal leaves ZelUtils_DIR-NOTFOUND behind: each request starts afresh.
+  set(ZelUtils_DIR ${PACKAGE_DIR} CACHE PATH "" FORCE)
+  find_package(ZelUtils ${version} CONFIG QUIET)
+  if(ZelUtils_FOUND)
+    message(STATUS "ZelUtils ${version}: accepted")
+  else()
+    message(STATUS "ZelUtils ${version}: refused")
+  endif()
+endforeach()
+CMAKE
+# Any older release of the same major version is accepted; the next minor,
+# and the next major, are not.
+versions="0.9:refused 1:accepted 1.0:accepted 1.0.0:accepted $major.$minor:accepted $release:accepted $major.$((minor + 1)):refused 2:refused 2.0:refused 1.0...<2.0:accepted 2.0...<3.0:refused"
+cmake -S "$work/versions" -B "$work/versions/build" "-DPACKAGE_DIR=$prefix/$libdir/cmake/ZelUtils" \
+  "-DVERSIONS=$(sed 's/:[a-z]*//g; s/ /;/g' <<<"$versions")" >"$work/versions.log" 2>&1 || { cat "$work/versions.log"; die "the version requests"; }
+for entry in $versions; do
+  version=${entry%:*} want=${entry##*:}
+  got=$(sed -n "s/^-- ZelUtils $version: //p" "$work/versions.log" | head -n 1)
+  if [[ $got == "$want" ]]; then ok "find_package(ZelUtils $version) $want"; else fail "find_package(ZelUtils $version) ${got:-not asked}, want $want"; fi
+done
+
+# Absolute directories, as distributions pass them: the .pc file and the
+# package must name them as they are, not with the prefix put in front.
+abs_prefix=$work/abs-prefix
+install absolute "$abs_prefix" "$abs_prefix/lib/zel-abs-libdir" "$abs_prefix/include/zelutils-abs" -DZELUTILS_BUILD_TOOLS=OFF
+consumers absolute "$abs_prefix/lib/zel-abs-libdir" "$abs_prefix/include/zelutils-abs"
+finish

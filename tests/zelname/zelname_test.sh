@@ -1,0 +1,385 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# zelname's outputs, messages and exit codes.
+# Usage: zelname_test.sh TRANSCRIPTION VERSION --python=[PYTHON3] [EMULATOR...] ZELNAME
+#   (as CMake puts them; with no python3, the JSON checks are left out)
+set -u
+transcription=$1 version=$2 python=${3#--python=}
+[[ $3 == --python=* ]] || { echo "usage: $0 TRANSCRIPTION VERSION --python=[PYTHON3] [EMULATOR...] ZELNAME"; exit 2; }
+shift 3
+zelname=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/../lib.sh"
+
+# stderr is compared exactly in every build: a build with a diagnostic sink
+# must not add the library's own line to zelname's one line per miss.
+
+
+# check NAME STATUS STDOUT STDERR -- ARGS...   (stdout and stderr exact; stdin from $stdin)
+stdin=/dev/null
+check() {
+  local name=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 5
+  "${zelname[@]}" "$@" <"$stdin" >"$work/out" 2>"$work/err"
+  local status=$? out err
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  if [[ $status == "$want_status" && $out == "$want_out" && $err == "$want_err" ]]; then
+    ok "$name"
+  else
+    fail "$name"
+    echo "  status $status (want $want_status)"
+    echo "  stdout: $out"
+    echo "  want:   $want_out"
+    echo "  stderr: $err"
+    echo "  want:   $want_err"
+  fi
+}
+
+nl=$'\n'
+try="Try 'zelname --help' for more information."
+kinds=$(cut -f1 "$transcription" | uniq | tr '\n' ' ')
+kinds=${kinds% }
+# Misses taken from the transcription, so a new row never makes one a hit.
+cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
+msg_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" msg) || exit 1
+check "number to text"          0 "ZEL_REQUEST_BRING_RAT_UP_MSG" '' -- msg 6
+check "hex value"               0 "ZEL_NOTIFY_DNS_PRIORITY_CMD" '' -- msg 0x13
+check "upper-case hex"          0 "subtype_wlan_b" '' -- subtype 0X14
+check "upper-case hex digit"    0 "subtype_hspap" '' -- subtype 0XF
+check "lower-case hex"          0 "subtype_hspap" '' -- subtype 0x0f
+check "plus sign"               0 "ZEL_REQUEST_DEREG_ROLE_CMD" '' -- cmd +5
+check "leading 0 is decimal"    0 "ZEL_NOTIFY_RAT_CONNECT_STATUS_CMD" '' -- cmd 010 # octal would be 8
+check "negative value"          0 "ZEL_RET_PARSER_NO_MATCH" '' -- ret -10
+check "negative hex"            0 "ZEL_RET_ERR_READING_FILE_STAT" '' -- ret -0xB
+check "text to number"          0 "-11${nl}1" '' -- ret ZEL_RET_ERR_READING_FILE_STAT ZEL_RET_OK
+check "text with a space"       0 "5${nl}unknown or invalid" '' -- state "unknown or invalid" 5
+check "mixed values"            0 "rat_wlan${nl}3" '' -- rat 1 rat_none
+check "value without text"      1 "subtype_wlan_b" 'zelname: subtype: no text for value 16' -- subtype 16 20
+check "text of another kind"    1 "1" "zelname: cmd: no value has the text 'ZEL_RET_OK'" -- cmd ZEL_RET_OK ZEL_REQUEST_INIT_CMD
+check "prefix of a text"        1 "" "zelname: state: no value has the text 'connect'" -- state connect
+check "first word of a text"    1 "" "zelname: state: no value has the text 'unknown'" -- state unknown
+range() { echo "zelname: $1: $2 is outside the 32-bit signed range"; }
+check "above int32"             1 "" "$(range cmd 2147483648)" -- cmd 2147483648
+check "below int32"             1 "" "$(range ret -2147483649)" -- ret -2147483649
+check "int32 extremes"          1 "" "zelname: cmd: no text for value -2147483648${nl}zelname: cmd: no text for value 2147483647" -- cmd -2147483648 2147483647
+check "long hex saturates"      1 "" "$(range cmd 0x10000000000000001)" -- cmd 0x10000000000000001
+invalid() { echo "zelname: cmd: '$1' is not a valid number"; }
+check "not valid numbers"       1 "" "$(invalid 0x)${nl}$(invalid 0x-1)${nl}$(invalid 1e3)${nl}$(invalid '6 7')${nl}$(invalid --5)" -- cmd 0x 0x-1 1e3 '6 7' --5
+check "errors keep going"       1 "ZEL_REQUEST_INIT_CMD${nl}ZEL_REQUEST_VENDOR_CMD" "zelname: cmd: no text for value $cmd_miss" -- cmd 1 "$cmd_miss" 28
+check "a value is one line"     1 "" "zelname: state: no value has the text 'evil'\$'\\n''zelname: state: forged line'" -- state $'evil\nzelname: state: forged line'
+check "escape byte quoted"      1 "" "zelname: state: no value has the text ''\$'\\033''[31mred'" -- state $'\e[31mred'
+check "quote in a value"        1 "" "zelname: state: no value has the text \"it's\"" -- state "it's"
+
+# Blanks around a VALUE and a CR at its end are not part of it (log extracts
+# carry them); blanks inside it are.
+check "blanks and CR around values" 0 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_REQUEST_BRING_RAT_UP_MSG${nl}6" '' -- \
+  msg ' 6' '6 ' $'\t6\r' $' ZEL_REQUEST_BRING_RAT_UP_MSG \r'
+check "a text keeps its inner blanks" 1 "5" "zelname: state: no value has the text 'unknown  or invalid'" -- \
+  state ' unknown or invalid ' 'unknown  or invalid'
+check "a blank argument is a VALUE"  1 "" "zelname: state: no value has the text ''" -- state ' '
+
+# Each input rule at both ends and both ways, as an argument and as a line of
+# standard input (which is judged as its bytes stream by, so the two can
+# drift apart): one row per case.
+# both NAME STATUS STDOUT STDERR KIND VALUE
+both() {
+  local name=$1 want_status=$2 want_out=$3 want_err=$4 kind=$5 value=$6
+  check "$name (argument)" "$want_status" "$want_out" "$want_err" -- "$kind" -- "$value"
+  printf '%s\n' "$value" >"$work/edge"
+  stdin=$work/edge check "$name (stdin)" "$want_status" "$want_out" "$want_err" -- "$kind"
+}
+up=ZEL_REQUEST_BRING_RAT_UP_MSG
+nan() { echo "zelname: msg: $1 is not a valid number"; }
+notext() { echo "zelname: msg: no value has the text $1"; }
+both "leading blank"               0 "$up" '' msg ' 6'
+both "trailing blank"              0 "$up" '' msg '6 '
+both "leading tab"                 0 "$up" '' msg $'\t6'
+both "trailing tab"                0 "$up" '' msg $'6\t'
+both "trailing CR"                 0 "$up" '' msg $'6\r'
+both "trailing CRs and blanks"     0 "$up" '' msg $'6\r \r\t'
+both "a leading CR is kept"        1 "" "$(notext "''\$'\\r''6'")" msg $'\r6'
+both "an inner CR is kept"         1 "" "$(nan "'6'\$'\\r''7'")" msg $'6\r7'
+both "a text, blanks at both ends" 0 "6" '' msg $'\t ZEL_REQUEST_BRING_RAT_UP_MSG \r'
+both "plus sign with a number"     0 "$up" '' msg '+6'
+both "plus sign without one"       1 "" "$(nan "'+'")" msg '+'
+both "plus sign and letters"       1 "" "$(nan "'+abc'")" msg '+abc'
+both "minus sign with a number"    1 "" "zelname: msg: no text for value -6" msg '-6'
+both "minus sign and letters"      1 "" "$(nan "'-abc'")" msg '-abc'
+both "a sign after the blanks"     0 "$up" '' msg ' +6 '
+both "a blank after the sign"      1 "" "$(nan "'+ 6'")" msg '+ 6'
+both "a multi-byte character at the end" 1 "" "$(notext "'caf'\$'\\303\\251'")" msg $'caf\xc3\xa9'
+both "a quote among plain bytes"   1 "" "$(notext '"it'"'"'s"')" msg "it's"
+
+# Options after KIND and between the VALUEs, as getopt permutes them.
+check "--json after KIND"       0 "$("${zelname[@]}" --json msg 6)" '' -- msg --json 6
+check "--json after a VALUE"    0 "$("${zelname[@]}" --json msg 6 7)" '' -- msg 6 --json 7
+check "--list after KIND"       0 "$(grep -P '^rat\t' "$transcription")" '' -- rat --list
+check "an unknown option after KIND" 2 "" "zelname: unrecognized option '--jsn'${nl}$try" -- msg --jsn 6
+
+# Where a message cuts its input: exactly at the limit nothing is marked; one
+# byte more is; a cut right after an escaped byte still closes its quotes.
+at_limit=$(printf 'a%.0s' {1..255})          # 'a...a' is 256 bytes
+check "a text of exactly the shown length" 1 "" "$(notext "'$at_limit'")" -- msg "$at_limit"
+check "one byte past the shown length" 1 "" "$(notext "'$at_limit...'")" -- msg "${at_limit}b"
+digits_at_limit=$(printf '0%.0s' $(seq $((256 - ${#msg_miss}))))$msg_miss
+check "a number of exactly the shown length" 1 "" "zelname: msg: no text for value $digits_at_limit" -- msg "$digits_at_limit"
+check "a number past it shows its value" 1 "" "zelname: msg: no text for value 0${digits_at_limit:0:255}... ($msg_miss)" -- msg "0$digits_at_limit"
+before_escape=$(printf 'a%.0s' {1..252})
+check "a cut right after an escape" 1 "" "$(notext "'$before_escape'\$'\\001''...'")" -- msg "$before_escape"$'\x01zz'
+
+# Quoting: each byte class as coreutils shows it, so a fault in one shows.
+check "quoting byte by byte"    1 "" "zelname: state: no value has the text 'a'\$'\t''b'\$'\r''c'\$'\177''d'\$'\001''e'\$'\303\251'" -- \
+  state $'a\tb\rc\x7fd\x01e\xc3\xa9'
+# The same quoting as ls itself, on file names made of awkward bytes: each
+# byte class alone, first, last and in runs, and the shell's specials beside
+# a single quote. Only where ls's own form is not what it gives back as a
+# word (a single quote and a last byte that is escaped) does zelname keep to
+# the rule; bash reads every quoted form back as the input either way.
+if ls --quoting-style=shell-escape-always -d / >/dev/null 2>&1; then
+  mkdir "$work/names"
+  names=()
+  for each in a "it's" "'" "''" "~'" "#'" "a'~" "a'#" 'x"y' 'a$b' 'a\b' 'a!b' 'a*b' 'a=b' 'a b' 'a:b' 'a@b' 'a]b' \
+    $'\x01' $'\x01\x02' $'\x7f' $'\xff\xfe' $'bad\xff\xfe' $'\e[31mred' $'a\nb' $'a\tb\rc' $'\a\b\v\f' \
+    $'\xc3\xa9t\xc3\xa9' $'it\'s\x01x' $'\t\'b' $'\'\x01a' $'q\'%+,-.:@]_' $'q\'!' $'q\'"' $'q\'$' $'q\'&' \
+    $'q\'(' $'q\')' $'q\';' $'q\'<' $'q\'>' $'q\'?' $'q\'[' $'q\'\\' $'q\'^' $'q\'`' $'q\'{' $'q\'|' $'q\'}'; do
+    names+=("z$each" "${each}z" "$each")
+  done
+  agree=0 differ=() unread=()
+  for name in "${names[@]}"; do
+    [[ $name == [0-9+-]* || $name == *[$' \t\r'] || $name == [$' \t']* ]] && continue
+    touch -- "$work/names/$name" 2>/dev/null || continue
+    want=$(cd "$work/names" && LC_ALL=C ls --quoting-style=shell-escape-always -d -- "$name")
+    got=$("${zelname[@]}" state -- "$name" 2>&1)
+    got=${got#"zelname: state: no value has the text "}
+    eval "back=$got"
+    [[ $back == "$name" ]] || unread+=("$got")
+    if [[ $got == "$want" ]]; then
+      agree=$((agree + 1))
+    elif ! [[ $name == *\'* && ${name: -1} == [^[:print:]] ]]; then
+      differ+=("$got (ls: $want)")
+    fi
+  done
+  [[ $agree -ge 100 && ${#differ[@]} == 0 ]]
+  result "quoting as ls --quoting-style=shell-escape-always ($agree names agree${differ:+; ${#differ[@]} differ: ${differ[*]:0:3}})"
+  [[ ${#unread[@]} == 0 ]]
+  result "every quoted form reads back as its input${unread:+ (not: ${unread[*]})}"
+else
+  echo "skip the quoting check against ls: no --quoting-style=shell-escape-always here"
+fi
+check "a lone - is a VALUE"     1 "" "$(echo "zelname: state: '-' is not a valid number")" -- state -
+check "a second -- is a VALUE"  1 "1" "zelname: state: '--' is not a valid number" -- state -- -- connected
+check "short options as getopt" 0 "$("${zelname[@]}" --help)" '' -- -hx
+check "invalid short option first" 2 "" "zelname: invalid option -- 'x'${nl}$try" -- -xh
+
+# A long input is shortened inside its message, which keeps its reason; the
+# cut is the same whatever the size of the input.
+long_digits=$(printf '7%.0s' {1..1100})
+long_text=$(printf 'a%.0s' {1..1100})
+shown_digits=${long_digits:0:256}... shown_text="'${long_text:0:255}...'"
+check "a long number keeps its reason" 1 "" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg "$long_digits"
+zeros=$(printf '0%.0s' {1..1100})
+check "a long miss keeps its reason and its value" 1 "" "zelname: msg: no text for value ${zeros:0:256}... ($msg_miss)" -- msg "${zeros}$msg_miss"
+check "a long text is cut in its quotes" 1 "" "zelname: msg: no value has the text $shown_text" -- msg "$long_text"
+check "a long kind keeps the kind list" 2 "" "zelname: unknown kind $shown_text (one of: $kinds)${nl}$try" -- "$long_text" 1
+
+# Usage errors: the reason on one line, then where to look, and status 2.
+check "no arguments"            2 "" "zelname: missing KIND (one of: $kinds)${nl}$try" --
+check "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$try" -- --lis
+check "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
+check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: $kinds)${nl}$try" -- MSG 1
+check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: $kinds)${nl}$try" -- --list colour
+check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --list rat 1
+check "extra after --json --list" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --json --list rat 1
+check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: $kinds)${nl}$try" -- -- --list
+check "value after --"          1 "" "zelname: state: '-connected' is not a valid number" -- state -- -connected
+check "version"                 0 "zelname (libzelutils) $version
+Copyright (C) 2026 The libzelutils Authors.
+License Apache-2.0: Apache License, Version 2.0 <https://www.apache.org/licenses/LICENSE-2.0>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." '' -- --version
+check "help"                    0 "$("${zelname[@]}" --help)" '' -- --help
+[[ $("${zelname[@]}" --help) == Usage:\ zelname* ]]
+result "help starts with its usage"
+check "list one kind"           0 "$(grep -P '^rat\t' "$transcription")" '' -- --list rat
+check "list all"                0 "$(cat "$transcription")" '' -- --list
+
+# Values from standard input, one per line; blank lines skipped.
+printf '6\n\n19\n   \nZEL_NOTIFY_RAT_LOST_MSG\n0x\n22' >"$work/values"
+stdin=$work/values
+check "values from stdin"       1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}8${nl}ZEL_REQUEST_POST_BQE_RESULTS" \
+  "zelname: msg: '0x' is not a valid number" -- msg
+# Lines as logs carry them: CRLF, a CR-only line (blank), blanks, a NUL byte
+# (the whole line is one VALUE, never its prefix, never dropped), no final newline.
+printf '6\r\n\r\n 19 \r\n\0abc\n6\0junk\n\0\n5' >"$work/logs"
+stdin=$work/logs
+check "stdin as logs carry it"  1 "ZEL_REQUEST_BRING_RAT_UP_MSG${nl}ZEL_NOTIFY_DNS_PRIORITY_CMD${nl}ZEL_REQUEST_BRING_RAT_DOWN_MSG" \
+  "zelname: msg: no value has the text ''\$'\\0''abc'${nl}zelname: msg: '6'\$'\\0''junk' is not a valid number${nl}zelname: msg: no value has the text ''\$'\\0'" -- msg
+# A line far longer than a read block, with a CR at its end.
+{ printf '%s' "$long_digits$long_digits$long_digits"; head -c 200000 /dev/zero | tr '\0' 7; printf '\r\n6\n'; } >"$work/longline"
+stdin=$work/longline
+check "a line longer than a block" 1 "ZEL_REQUEST_BRING_RAT_UP_MSG" "zelname: msg: $shown_digits is outside the 32-bit signed range" -- msg
+# Whatever a line holds, each non-blank line gives one output line or one
+# message: NUL bytes, CRLF, blanks, megabyte lines, ill-formed UTF-8, no final
+# newline. 12 VALUEs among 14 lines.
+{
+  printf '6\n6\r\n 19 \n\0abc\n6\0junk\n\n\r\n'
+  head -c 1048576 /dev/zero | tr '\0' a; printf '\n'
+  head -c 1048576 /dev/zero | tr '\0' '\377'; printf '\n'
+  printf '\xc0\xaf\nZEL_NOTIFY_RAT_LOST_MSG\r\nx\ty\n%s\n5' "$msg_miss"
+} >"$work/mixed"
+"${zelname[@]}" msg <"$work/mixed" >"$work/out" 2>"$work/err"
+[[ $? == 1 && $(wc -l <"$work/out") == 5 && $(wc -l <"$work/err") == 7 &&
+  $(grep -vc '^zelname: msg: ' "$work/err") == 0 && $(wc -c <"$work/err") -lt 4096 ]]
+result "one line or one message per VALUE, whatever the line holds"
+stdin=/dev/null
+check "empty stdin"             0 "" '' -- msg
+seq 0 99999 | awk '{ print $1 % 22 + 1 }' >"$work/many"
+"${zelname[@]}" msg <"$work/many" >"$work/out" 2>"$work/err"
+[[ $? == 0 && $(wc -l <"$work/out") == 100000 && ! -s $work/err &&
+  $(sed -n 100000p "$work/out") == ZEL_NOTIFY_INFLIGHT_STATUS_MSG ]] # 99999 % 22 + 1 = 10
+result "100000 values streamed from stdin"
+
+# The last line without its newline is a line: a miss there sets status 1.
+printf '6\n%s' "$msg_miss" >"$work/unterminated"
+stdin=$work/unterminated check "a miss on an unterminated last line" 1 "$up" "zelname: msg: no text for value $msg_miss" -- msg
+printf '%s\n6' "$msg_miss" >"$work/unterminated"
+stdin=$work/unterminated check "a hit on an unterminated last line" 1 "$up" "zelname: msg: no text for value $msg_miss" -- msg
+stdin=/dev/null
+
+# A read error is named, after what was decoded, and sets status 1.
+stdin=/ check "a read error with its cause" 1 "" "zelname: read error: Is a directory" -- msg
+
+# Live input: a line's result is out before zelname waits for the next line.
+# The writer sends each line only once the one before has its text or its
+# message out; a zelname that holds them until a block is full or the input
+# ends fails here (after 10 s of waiting for each).
+mkfifo "$work/live"
+"${zelname[@]}" msg <"$work/live" >"$work/live.out" 2>"$work/live.err" &
+live=$!
+exec 3>"$work/live"
+# wait_for FILE LINES: true once FILE has that many lines, false after 10 s.
+wait_for() {
+  for _ in $(seq 100); do
+    [[ -f $1 && $(wc -l <"$1") -ge $2 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+early=yes
+printf '6\n' >&3
+wait_for "$work/live.out" 1 || early=no
+printf '%s\n' "$msg_miss" >&3
+wait_for "$work/live.err" 1 || early=no
+printf '7\n' >&3
+exec 3>&-
+wait $live
+[[ $early == yes && $(head -n 1 "$work/live.out") == "$up" && $(wc -l <"$work/live.out") == 2 &&
+  $(cat "$work/live.err") == "zelname: msg: no text for value $msg_miss" ]]
+result "live input: each line's result and message out before the next line is read"
+
+# A short write is retried, and the error that ends it named: with a file
+# size limit (SIGXFSZ ignored), the file keeps exactly the limit's bytes.
+(
+  trap '' XFSZ
+  ulimit -f 2
+  "${zelname[@]}" --list >"$work/limited" 2>"$work/err"
+  echo $? >"$work/status"
+)
+[[ $(cat "$work/status") == 1 && $(wc -c <"$work/limited") == 2048 &&
+  $(cat "$work/err") == "zelname: write error: File too large" ]]
+result "short write retried, then its error named (file size limit)"
+cmp -s "$work/limited" <("${zelname[@]}" --list | head -c 2048)
+result "short write: what was written is the output's start"
+
+# Messages to their own file: every one of them, in order, whatever their
+# number; to the same file as the texts: each in its place among them.
+seq 1 28 | sed "s/\$/\\n$cmd_miss/" >"$work/misses"
+"${zelname[@]}" cmd <"$work/misses" >"$work/out" 2>"$work/err"
+[[ $(wc -l <"$work/err") == 28 && $(sort -u "$work/err") == "zelname: cmd: no text for value $cmd_miss" &&
+  $(wc -l <"$work/out") == 28 ]]
+result "every message in its own file"
+"${zelname[@]}" cmd <"$work/misses" >"$work/both" 2>&1
+[[ $(sed -n 2p "$work/both") == "zelname: cmd: no text for value $cmd_miss" && $(wc -l <"$work/both") == 56 &&
+  $(grep -v '^zelname' "$work/both") == $(cat "$work/out") ]]
+result "stdin: messages in their place among the texts in one file"
+
+# stdout and stderr into one file keep the order of the values.
+"${zelname[@]}" cmd 1 "$cmd_miss" 28 >"$work/both" 2>&1
+[[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value $cmd_miss${nl}ZEL_REQUEST_VENDOR_CMD" ]]
+result "one stream keeps the order"
+
+# --json: valid JSON, strings escaped, misses with their reason.
+if [[ -n $python ]]; then
+  json_is() { # NAME PYTHON_EXPRESSION_OVER_d -- ARGS...
+    local name=$1 expression=$2
+    shift 3
+    "${zelname[@]}" --json "$@" <"$stdin" >"$work/json" 2>"$work/err"
+    "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($expression) else 1)" "$work/json"
+    result "json: $name"
+  }
+  json_is "list all" "len(d) == $(grep -c . "$transcription")"' and d[0] == {"kind": "cmd", "value": 1, "text": "ZEL_REQUEST_INIT_CMD"}' -- --list
+  json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
+  json_is "a hit, a miss, a text" 'd == [
+    {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
+    {"kind": "msg", "input": "'"$msg_miss"'", "value": '"$msg_miss"', "text": None, "error": "no text for value '"$msg_miss"'"},
+    {"kind": "msg", "input": "ZEL_NOTIFY_RAT_LOST_MSG", "value": 8, "text": "ZEL_NOTIFY_RAT_LOST_MSG"}]' -- msg 6 "$msg_miss" ZEL_NOTIFY_RAT_LOST_MSG
+  json_is "every awkward byte escaped" 'd[0]["input"] == "q\"b\\n\nt\tesc\x1bus\x1fdel\x7f\u00e9\ufffd" and d[0]["text"] is None' -- \
+    state $'q"b\\n\nt\tesc\eus\x1fdel\x7f\xc3\xa9\xff'
+  # Not UTF-8, each bad byte one U+FFFD: a surrogate, an overlong form, a
+  # sequence cut short in the middle and at the very end of the VALUE.
+  json_is "ill-formed UTF-8 replaced" '[r["input"] for r in d] == ["s\ufffd\ufffd\ufffd", "o\ufffd\ufffd", "m\ufffd\ufffdA", "e\ufffd\ufffd"]' -- \
+    state $'s\xed\xa0\x80' $'o\xc0\xaf' $'m\xe2\x82A' $'e\xe2\x82'
+  # Each length's well-formed edges kept; its overlong, surrogate and
+  # past-U+10FFFF forms one U+FFFD per byte; a character at the VALUE's end.
+  json_is "UTF-8 forms of each length" '[r["input"] for r in d] == [
+    "\u0080\u07ff", "\ufffd\ufffd", "\ufffd\ufffd",
+    "\u0800\ud7ff\ue000\uffff", "\ufffd" * 3, "\ufffd" * 3, "\ufffd" * 3,
+    "\U00010000\U0010ffff", "\ufffd" * 4, "\ufffd" * 4, "\ufffd" * 4,
+    "caf\u00e9", "\U0001f600"]' -- state \
+    $'\xc2\x80\xdf\xbf' $'\xc0\x80' $'\xc1\xbf' \
+    $'\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf' $'\xe0\x80\x80' $'\xe0\x9f\xbf' $'\xed\xa0\x80' \
+    $'\xf0\x90\x80\x80\xf4\x8f\xbf\xbf' $'\xf0\x80\x80\x80' $'\xf0\x8f\xbf\xbf' $'\xf4\x90\x80\x80' \
+    $'caf\xc3\xa9' $'\xf0\x9f\x98\x80'
+  # A character split by the end of a read block (1 MiB), and a line whose
+  # blanks outlast a block before its VALUE, and one that stays blank.
+  { head -c 1048575 /dev/zero | tr '\0' a; printf '\xc3\xa9\n'; head -c 1100000 /dev/zero | tr '\0' ' '; printf '6\n'
+    head -c 1100000 /dev/zero | tr '\0' ' '; printf '\r\n5\n'; head -c 1100000 /dev/zero | tr '\0' '\r'; printf '6\n'; } >"$work/blocks"
+  stdin=$work/blocks
+  json_is "streamed lines: a character across blocks, blanks longer than a block" 'len(d) == 4 and
+    d[0]["input"] == "a" * 1048575 + "\u00e9" and d[1]["input"] == " " * 1100000 + "6" and d[1]["value"] == 6 and
+    d[2]["input"] == "5" and d[3]["input"] == "\r" * 1100000 + "6" and d[3]["value"] is None' -- msg
+  stdin=$work/logs
+  json_is "NUL lines keep their element" '[r["input"] for r in d] == ["6\r", " 19 \r", "\u0000abc", "6\u0000junk", "\u0000", "5"] and d[2]["text"] is None' -- msg
+  stdin=$work/longline
+  json_is "the error does not repeat the input" 'len(d[0]["input"]) == 203301 and len(d[0]["error"]) < 300' -- msg
+  stdin=$work/mixed
+  json_is "one element per VALUE, whatever the line holds" 'len(d) == 12 and [r["input"][:3] for r in d] == ["6", "6\r", " 19", "\u0000ab", "6\u0000j", "aaa", "\ufffd" * 3, "\ufffd\ufffd", "ZEL", "x\ty", "'"${msg_miss:0:3}"'", "5"] and sum(r["text"] is not None for r in d) == 5' -- msg
+  stdin=$work/values
+  json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
+  stdin=/dev/null
+  json_is "no values" 'd == []' -- msg
+else
+  echo "skip the JSON checks: python3 was not found at configure time (Debian package python3)"
+fi
+
+# Write errors name their cause; a broken pipe ends the run as in coreutils.
+if [[ -w /dev/full ]]; then
+  "${zelname[@]}" --list >/dev/full 2>"$work/err"
+  [[ $? == 1 && $(cat "$work/err") == "zelname: write error: No space left on device" ]]
+  result "write error with its cause"
+fi
+yes 6 | head -n 200000 | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
+[[ ${PIPESTATUS[2]} == 141 && ! -s $work/err ]]
+result "broken pipe: ended by SIGPIPE, no message"
+(
+  trap '' PIPE
+  yes 6 2>/dev/null | head -n 200000 2>/dev/null | "${zelname[@]}" msg 2>"$work/err" | head -n 1 >/dev/null
+  [[ ${PIPESTATUS[2]} == 1 && $(cat "$work/err") == "zelname: write error: Broken pipe" ]]
+)
+result "broken pipe with SIGPIPE ignored: the cause, status 1"
+
+finish
