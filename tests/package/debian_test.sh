@@ -329,7 +329,7 @@ done
 # The package's description names each of zelname's modes, as the SYNOPSIS
 # of its manual page gives them (--list, --annotate).
 description=$(dpkg-deb -f "$first/zelname_${version}_$arch.deb" Description)
-modes=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' tools/zelname/zelname.1 | grep -Eo '\\-\\-[a-z]+' | sed 's/\\//g' | sort -u)
+modes=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' tools/zelname/zelname.1 | sed 's/\\-/-/g' | grep -Eo -- '--[a-z]+' | sort -u || true)
 [[ -n $modes ]]
 result "the manual's SYNOPSIS gives zelname's modes: $(tr '\n' ' ' <<<"$modes")"
 for mode in $modes; do
