@@ -292,7 +292,7 @@ else
   # What the root holds beyond the buildd variant: the Build-Depends left by
   # the profile, and faketime.
   added=$(comm -13 "$bare/base.packages" "$bare/nocheck.packages" | tr '\n' ' ')
-  ok "the nocheck build's root added: $added"
+  echo "   the nocheck build's root added to the buildd variant: $added"
   run_check "the nocheck build ran no tests" fails grep -E 'Test +#|tests passed|tests failed' "$bare/nocheck.log"
   run_check "the nocheck build's files are the full build's, bit for bit" same_files "$bare" "$nocheck"
 fi
