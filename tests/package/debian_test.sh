@@ -322,8 +322,8 @@ for path in $named; do
 done
 for package in zelname libzelutils-dev; do
   for doc in README.md CHANGELOG.md; do
-    run_check "$package installs /usr/share/doc/$package/$doc as it is in the tree" \
-      cmp -s "$unpacked/usr/share/doc/$package/$doc" "$doc"
+    run_check "$package installs /usr/share/doc/$package/$doc as it is in the source" \
+      cmp -s "$unpacked/usr/share/doc/$package/$doc" "$first/libzelutils/$doc"
   done
 done
 # The package's description names each of zelname's modes, as the SYNOPSIS
