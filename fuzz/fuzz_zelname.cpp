@@ -4,21 +4,28 @@
 // rules rather than from the code: what is quoted unquotes, as a shell reads
 // it, to the input's uncut part; every JSON string parses and gives back the
 // valid UTF-8 with each other byte as U+FFFD; the number parser agrees with
-// strtoll on its range; and each of them says the same whatever the pieces
-// the bytes come in.
+// strtoll on its range; the printer writes a line in pieces, each in a
+// buffer that the next one overwrites, as it writes it whole, and its held
+// blanks come back in order; and each of them says the same whatever the
+// pieces the bytes come in.
 //
 // Input: two bytes that choose where to split, then the bytes.
 #include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
+#include "json.h"
+#include "message.h"
 #include "number.h"
 #include "output.h"
-#include "text.h"
+#include "printer.h"
+#include "quote.h"
 #include "value.h"
 
 namespace {
@@ -179,6 +186,50 @@ zelname::Parse modelNumber(const std::string& text, int32_t* value) {
   return zelname::Parse::kOk;
 }
 
+std::string readBack(FILE* file) {
+  std::string written;
+  rewind(file);
+  char block[4096];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, file)) > 0) written.append(block, got);
+  fclose(file);
+  return written;
+}
+
+// What the printer writes for input as one line of standard input, given in
+// three pieces, each copied to a scratch buffer that is overwritten once the
+// piece has been added (only the last piece lasts), then the same as one
+// VALUE of the command line when whole.
+std::string printed(const std::string& input, size_t cut1, size_t cut2, bool json, bool whole) {
+  static const std::vector<zelname::Kind> kinds = zelname::loadKinds();
+  const zelname::Kind& kind = kinds[input.size() % kinds.size()];
+  FILE* file = tmpfile();
+  FUZZ_CHECK(file != nullptr);
+  {
+    zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 512);
+    zelname::Messages messages(out, out, true);
+    zelname::Printer printer(out, messages, json);
+    if (whole) {
+      printer.start(kind, true);
+      printer.add(input.data(), input.size(), true);
+      printer.end();
+    } else {
+      std::string scratch;
+      printer.start(kind, true);
+      const size_t cuts[] = {0, cut1, cut2, input.size()};
+      for (int i = 0; i < 3; ++i) {
+        scratch.assign(input, cuts[i], cuts[i + 1] - cuts[i]);
+        printer.add(scratch.data(), scratch.size(), i == 2);
+        if (i < 2) scratch.assign(scratch.size(), '#');
+      }
+      printer.end();
+    }
+    printer.finish();
+    messages.flush();
+  }
+  return readBack(file);
+}
+
 // Captures an Output's bytes: the descriptor is a temporary file.
 std::string jsonOf(const std::string& input, size_t cut1, size_t cut2) {
   FILE* file = tmpfile();
@@ -193,13 +244,7 @@ std::string jsonOf(const std::string& input, size_t cut1, size_t cut2) {
     json.end();
     FUZZ_CHECK(out.flush());
   }
-  std::string written;
-  rewind(file);
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, file)) > 0) written.append(block, got);
-  fclose(file);
-  return written;
+  return readBack(file);
 }
 
 }  // namespace
@@ -268,6 +313,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t a = 0, b = 0;
     FUZZ_CHECK(value.number(&a) == zelname::parseInt32(trimmed.data(), trimmed.size(), &b) &&
                a == b);
+  }
+
+  // The printer: a line in pieces as the line whole, as text and as JSON.
+  for (const bool json : {false, true}) {
+    FUZZ_CHECK(printed(input, cut1, cut2, json, false) == printed(input, 0, 0, json, true));
+  }
+
+  // Held blanks, 16 bytes of them in memory: given back in order.
+  {
+    FILE* file = tmpfile();
+    FUZZ_CHECK(file != nullptr);
+    zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 64);
+    zelname::Messages messages(out, out, true);
+    zelname::HeldBlanks held(messages, 16);
+    held.add(input.data(), cut1);
+    held.add(input.data() + cut1, cut2 - cut1);
+    held.add(input.data() + cut2, input.size() - cut2);
+    FUZZ_CHECK(held.inMemory() <= 16 || input.size() <= 16);
+    std::string back;
+    held.replay([&](const char* bytes, size_t length) { back.append(bytes, length); });
+    FUZZ_CHECK(back == input && held.empty());
+    fclose(file);
   }
   return 0;
 }

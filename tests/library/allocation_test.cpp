@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zelutils/ZelUtils.h>
@@ -98,10 +101,15 @@ TEST_F(FreshProcess, LookupsAllocateNothingAfterTheFill) {
     ZelUtils::init();
     const long fill = gNewCalls.load() - beforeFill;
     const auto& rows = expectedRows();
+    // Every kind's misses, from the transcription: a row added there moves
+    // them, and a miss must allocate no more than a hit.
+    std::vector<std::pair<std::string, int32_t>> misses;
+    for (const std::string& kind : zelutils_test::kindNames()) {
+      for (int32_t value : zelutils_test::missValues(kind)) misses.emplace_back(kind, value);
+    }
     const long beforeLookups = gNewCalls.load();
     for (const auto& row : rows) zelutils_test::lookup(row.kind, row.value);
-    for (int32_t value : {0, 29, -1, 1000000})
-      ZelUtils::getZelCmdStr(static_cast<zel_cmd_enum_type>(value));
+    for (const auto& miss : misses) zelutils_test::lookup(miss.first, miss.second);
     ZelUtils::getUint32(nullptr);
     printf("fill %ld lookups %ld\n", fill, gNewCalls.load() - beforeLookups);
     return 0;

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
-# The FetchContent snippet of docs/library.md, as it stands, in a parent
-# project built offline: FETCHCONTENT_SOURCE_DIR_ZELUTILS points it at this
-# tree and FETCHCONTENT_FULLY_DISCONNECTED forbids any download (the
-# repository it names does not exist). The parent must build and run
-# tests/package/consumer; the
+# The README's FetchContent snippet, as it stands, in a parent project built
+# offline: FETCHCONTENT_SOURCE_DIR_ZELUTILS points it at this tree and
+# FETCHCONTENT_FULLY_DISCONNECTED forbids any download (the repository it
+# names does not exist). The parent must build and run tests/package/consumer; the
 # same snippet with a misspelt target must fail, so the snippet is what links.
 # Usage: fetchcontent_test.sh SOURCE_DIR WORK CXX [CXX_FLAGS]
 set -uo pipefail
@@ -15,10 +14,11 @@ source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
 rm -rf "$work"
 mkdir -p "$work/app"
 
-awk '/^### With FetchContent/ { f = 1 } f && /^```cmake$/ { b = 1; next } b && /^```$/ { exit } b' \
-  "$source_dir/docs/library.md" >"$work/app/snippet.cmake"
+# Wherever the section lives, README.md or docs/.
+reason=$(bash "$source_dir/tests/tree/doc_block.sh" "$source_dir" "With FetchContent" cmake 2>&1 \
+  >"$work/app/snippet.cmake") || die "$reason"
 grep -q FetchContent_MakeAvailable "$work/app/snippet.cmake" ||
-  die "no cmake block under \"### With FetchContent\" in $source_dir/docs/library.md"
+  die "the cmake block under \"With FetchContent\" has no FetchContent_MakeAvailable"
 cp "$source_dir/tests/package/consumer/consumer.cpp" "$work/app/"
 cat >"$work/app/CMakeLists.txt" <<'PARENT'
 cmake_minimum_required(VERSION 3.21)
@@ -36,10 +36,10 @@ configure() {
 }
 
 if configure ok && cmake --build "$work/ok" >>"$work/ok.log" 2>&1 && "$work/ok/my_component" >/dev/null; then
-  ok "the FetchContent snippet of docs/library.md builds and links a consumer"
+  ok "the README's FetchContent snippet builds and links a consumer"
 else
   cat "$work/ok.log"
-  fail "the FetchContent snippet of docs/library.md"
+  fail "the README's FetchContent snippet"
 fi
 sed -i 's/ZelUtils::zelutils/ZelUtils::zelutil/' "$work/app/snippet.cmake"
 ! configure misspelt

@@ -9,10 +9,15 @@
 # its consumers would break without a word) and through pkg-config, each of
 # which must find those directories itself. Then the versions find_package
 # accepts, and the same install with both directories absolute, as
-# distributions pass them.
-# Usage: package_test.sh SOURCE_DIR CONSUMER_DIR WORK CXX [CXX_FLAGS]
+# distributions pass them. The build properties consumers rely on are checked
+# on the installed files: no absolute source path in the debug information,
+# a version file that refuses a consumer of another pointer size, and the
+# build's diagnostic sink (SINK, "none" unless given) working once installed,
+# Debian's liblog found for "android".
+# Usage: package_test.sh SOURCE_DIR CONSUMER_DIR WORK CXX [CXX_FLAGS [SINK]]
+#   (needs cmake, ninja, pkg-config, readelf; android-liblog-dev for SINK android)
 set -euo pipefail
-source_dir=$1 consumer=$2 work=$3 cxx=$4 cxx_flags=${5:-}
+source_dir=$1 consumer=$2 work=$3 cxx=$4 cxx_flags=${5:-} sink=${6:-none}
 rm -rf "$work"
 mkdir -p "$work"
 # shellcheck source=tests/lib.sh
@@ -31,6 +36,7 @@ install() {
   echo "-- $name: build with CMAKE_INSTALL_LIBDIR=$libdir CMAKE_INSTALL_INCLUDEDIR=$includedir"
   cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELUTILS_BUILD_TESTS=OFF \
     -DCMAKE_CXX_COMPILER="$cxx" "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_INSTALL_PREFIX=$prefix" \
+    "-DZELUTILS_LOG_SINK=$sink" \
     "-DCMAKE_INSTALL_LIBDIR=$libdir" "-DCMAKE_INSTALL_INCLUDEDIR=$includedir" "$@" >"$build.log" 2>&1 &&
     cmake --build "$build" >>"$build.log" 2>&1 || { cat "$build.log"; die "$name: the build"; }
   echo "-- $name: install into $prefix"
@@ -50,7 +56,8 @@ consumers() {
   echo "-- $name: find_package(ZelUtils 1.0 CONFIG REQUIRED), the consumer as C++11"
   configure "$name-cmake" "$libdir/cmake/ZelUtils" -DZELUTILS_CONSUMER_STD=11 >"$work/$name-cmake.log" 2>&1 &&
     cmake --build "$work/$name-cmake" >>"$work/$name-cmake.log" 2>&1 || { cat "$work/$name-cmake.log"; die "$name: find_package consumer"; }
-  "$work/$name-cmake/consumer" || die "$name: the find_package consumer"
+  "$work/$name-cmake/consumer" 2>"$work/$name-cmake.stderr" || die "$name: the find_package consumer"
+  sink_line "$name: the find_package consumer" "$work/$name-cmake.stderr"
 
   echo "-- $name: pkg-config --cflags --libs zelutils"
   export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -64,8 +71,23 @@ consumers() {
   [[ " $flags " == *" -L$libdir "* ]] || die "$name: pkg-config --libs $flags: not -L$libdir"
   # shellcheck disable=SC2086  # the flags are words for the compiler
   "$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/$name-pkg-config-consumer"
-  LD_LIBRARY_PATH=$libdir "$work/$name-pkg-config-consumer" || die "$name: the pkg-config consumer"
+  LD_LIBRARY_PATH=$libdir "$work/$name-pkg-config-consumer" 2>"$work/$name-pkg-config.stderr" ||
+    die "$name: the pkg-config consumer"
+  sink_line "$name: the pkg-config consumer" "$work/$name-pkg-config.stderr"
   ok "$name: the package, through find_package (C++11) and pkg-config"
+}
+
+# sink_line WHAT STDERR: the consumer's one miss (rat 99) went where the
+# build's sink sends it, and nothing else did.
+sink_line() {
+  local miss="zel_rat_type=99 string value is not known" got
+  got=$(cat "$2")
+  case $sink in
+    none) [[ -z $got ]] || die "$1: the none sink wrote: $got" ;;
+    stderr) [[ $got == "zelutils: $miss" ]] || die "$1: the stderr sink wrote '$got', not 'zelutils: $miss'" ;;
+    android) [[ $got =~ ^ZelUtils\ W\ .*\ $miss$ ]] || die "$1: liblog wrote '$got', not 'ZelUtils W ... $miss'" ;;
+    *) die "unknown sink $sink" ;;
+  esac
 }
 
 # Neither is what GNUInstallDirs picks; the package, one level deeper than
@@ -82,6 +104,23 @@ done
 objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
 [[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
 consumers relative "$prefix/$libdir" "$prefix/$includedir"
+
+# The debug information of a plain RelWithDebInfo build names its sources
+# relative to the checkout: an absolute path would tie the installed files,
+# and the ABI baselines made from them, to the directory it was built in.
+library=$prefix/$libdir/libzelutils.so.$release
+sections=$(readelf -S "$library")
+grep -q '\.debug_info' <<<"$sections" || die "the RelWithDebInfo library has no debug information"
+# The attributes and line tables that name files; not DW_AT_producer, where
+# clang's -grecord-command-line keeps the command as given (the hardening
+# check reads its flags there), with no prefix map applied.
+dwarf=$(readelf --debug-dump=info --debug-dump=line "$library" 2>/dev/null | grep -v DW_AT_producer)
+grep -q 'names\.cpp' <<<"$dwarf" || die "the debug information names no source file"
+if grep -qF "$source_dir/" <<<"$dwarf"; then
+  fail "the library's debug information holds absolute source paths: $(grep -oF "$source_dir/" <<<"$dwarf" | head -n 1)..."
+else
+  ok "the library's debug information names its sources without $source_dir/"
+fi
 
 echo "-- find_package(ZelUtils 2.0) must refuse $release"
 if configure cmake-v2 "$prefix/$libdir/cmake/ZelUtils" -DZELUTILS_WANTED_VERSION=2.0 >"$work/cmake-v2.log" 2>&1; then
@@ -107,6 +146,21 @@ foreach(version IN LISTS VERSIONS)
   endif()
 endforeach()
 CMAKE
+# A consumer of another pointer size must be refused: a version file marked
+# ARCH_INDEPENDENT would hand a 32-bit build this 64-bit library (and the
+# reverse), to fail at link time or worse.
+cat >>"$work/versions/CMakeLists.txt" <<'CMAKE'
+foreach(size IN ITEMS 4 8)
+  set(CMAKE_SIZEOF_VOID_P ${size})
+  set(ZelUtils_DIR ${PACKAGE_DIR} CACHE PATH "" FORCE)
+  find_package(ZelUtils 1.0 CONFIG QUIET)
+  if(ZelUtils_FOUND)
+    message(STATUS "ZelUtils for ${size}-byte pointers: accepted")
+  else()
+    message(STATUS "ZelUtils for ${size}-byte pointers: refused")
+  endif()
+endforeach()
+CMAKE
 # Any older release of the same major version is accepted; the next minor,
 # and the next major, are not.
 versions="0.9:refused 1:accepted 1.0:accepted 1.0.0:accepted $major.$minor:accepted $release:accepted $major.$((minor + 1)):refused 2:refused 2.0:refused 1.0...<2.0:accepted 2.0...<3.0:refused"
@@ -116,6 +170,20 @@ for entry in $versions; do
   version=${entry%:*} want=${entry##*:}
   got=$(sed -n "s/^-- ZelUtils $version: //p" "$work/versions.log" | head -n 1)
   if [[ $got == "$want" ]]; then ok "find_package(ZelUtils $version) $want"; else fail "find_package(ZelUtils $version) ${got:-not asked}, want $want"; fi
+done
+case $(readelf -h "$library" | sed -n 's/^ *Class: *//p') in
+  ELF64) pointer=8 other=4 ;;
+  ELF32) pointer=4 other=8 ;;
+  *) die "readelf gives no ELF class for $library" ;;
+esac
+for entry in "$pointer:accepted" "$other:refused"; do
+  size=${entry%:*} want=${entry##*:}
+  got=$(sed -n "s/^-- ZelUtils for $size-byte pointers: //p" "$work/versions.log")
+  if [[ $got == "$want" ]]; then
+    ok "a consumer with $size-byte pointers $want by a $pointer-byte install"
+  else
+    fail "a consumer with $size-byte pointers ${got:-not asked} by a $pointer-byte install, want $want"
+  fi
 done
 
 # Absolute directories, as distributions pass them: the .pc file and the

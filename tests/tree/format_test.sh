@@ -25,6 +25,20 @@ else
   files=$(cd "$source" && find include src tests tools bench fuzz -name '*.cpp' -o -name '*.h')
 fi
 [[ -n $files ]] || die "no C++ files found in $source"
+# The selection above must hold every C++ source and header the tree has, by
+# any of the names clang-format reads as C++: a pattern narrowed to sources
+# alone would leave the public header unchecked without a word. (The one C
+# file, bench/zelname_floor.c, is the benchmark's floor and keeps its own form.)
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  every=$(git -C "$source" ls-files --cached --others --exclude-standard |
+    grep -E '\.(h|hh|hpp|hxx|cc|cpp|cxx|ipp|inc)$')
+  unchecked=$(comm -23 <(sort -u <<<"$every") <(sort -u <<<"$files"))
+  if [[ -n $unchecked ]]; then
+    fail "not format-checked: $(tr '\n' ' ' <<<"$unchecked")"
+  else
+    ok "every C++ file is selected, headers ($(grep -c '\.h$' <<<"$files")) included"
+  fi
+fi
 count=0
 for file in $files; do
   count=$((count + 1))

@@ -1,7 +1,9 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
-// zelname's field scanner: which KEY=NUMBER fields it finds, with what value,
-// and that it finds the same ones however the stream is cut into chunks.
+// zelname's field scanner: which fields it finds, in which forms, with what
+// value; that a field already annotated gets nothing more; that it finds the
+// same ones however the stream is cut into chunks; and the keys of
+// --annotate's operands.
 #include "annotate.h"
 
 #include <stdint.h>
@@ -15,27 +17,31 @@ namespace {
 
 using zelname::FieldScanner;
 
-// Passes the bytes through and marks each field as (KEY:VALUE), so a case
-// shows where the scanner put it, for which key and with which value.
+// Passes the bytes through and gives each field the text KEY:VALUE, so a
+// case shows where the scanner put it, for which key and with which value;
+// a value of 29 has no text.
 class Recorder : public zelname::FieldSink {
  public:
   explicit Recorder(const std::vector<std::string>& keys) : keys_(keys) {}
   void put(const char* data, size_t size) override { out.append(data, size); }
-  void field(size_t key, int32_t value) override {
-    out += "(" + keys_.at(key) + ":" + std::to_string(value) + ")";
+  std::string_view text(size_t key, int32_t value) override {
+    text_ = value == 29 ? "" : keys_.at(key) + ":" + std::to_string(value);
+    return text_;
   }
   std::string out;
 
  private:
   const std::vector<std::string>& keys_;
+  std::string text_;
 };
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "subtype", "ret", "x_1", "zel_rat_type"};
 
 // The stream fed in chunks of the given sizes (the rest as one more chunk).
-std::string scan(const std::string& input, const std::vector<size_t>& cuts = {}) {
-  FieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+std::string scan(const std::string& input, const std::vector<size_t>& cuts = {},
+                 const std::vector<std::string>& keys = kKeys) {
+  FieldScanner scanner(keys);
+  Recorder recorder(keys);
   size_t at = 0;
   for (size_t cut : cuts) {
     const size_t size = std::min(cut, input.size() - at);
@@ -84,8 +90,8 @@ const std::vector<Case> kCases = {
     {"'=' before key", "cmd=cmd=5 cmd=rat=1", "cmd=cmd=5(cmd:5) cmd=rat=1(rat:1)"},
     // After the number: a word byte makes it no number; anything else ends it.
     {"word byte after number", "cmd=1a cmd=1_ cmd=1Z cmd=0x1g", "cmd=1a cmd=1_ cmd=1Z cmd=0x1g"},
-    {"non-word byte after number", "cmd=1. cmd=2,cmd=3;cmd=4-5",
-     "cmd=1(cmd:1). cmd=2(cmd:2),cmd=3(cmd:3);cmd=4(cmd:4)-5"},
+    {"non-word byte after number", "cmd=1. cmd=2,cmd=3;cmd=4- cmd=5)",
+     "cmd=1(cmd:1). cmd=2(cmd:2),cmd=3(cmd:3);cmd=4(cmd:4)- cmd=5(cmd:5))"},
     {"CRLF, NUL, newline and UTF-8 after number", bytes("cmd=1\r\ncmd=2\0cmd=3\xc3\xa9"),
      bytes("cmd=1(cmd:1)\r\ncmd=2(cmd:2)\0cmd=3(cmd:3)\xc3\xa9")},
     {"'=' after number", "cmd=1=rat=2", "cmd=1(cmd:1)=rat=2(rat:2)"},
@@ -130,6 +136,70 @@ const std::vector<Case> kCases = {
      "CMD=1 cm=1 cmdd=1 md=1 subtyp=1 ubtype=1 zel_rat_typ=1 zel_rat_type_=1"},
     {"a long word ending in a key", repeat('a', 100) + "cmd=1", repeat('a', 100) + "cmd=1"},
     {"no value at all", "cmd= cmd=\n", "cmd= cmd=\n"},
+    {"a field without a text", "cmd=29 rat=1", "cmd=29 rat=1(rat:1)"},
+    // The forms: KEY=, KEY: and "KEY": or 'KEY': with blanks after the colon.
+    {"KEY: without and with blanks", "cmd:5 cmd: 6 cmd:\t7 cmd: \t \t8",
+     "cmd:5(cmd:5) cmd: 6(cmd:6) cmd:\t7(cmd:7) cmd: \t \t8(cmd:8)"},
+    {"quoted KEY, double and single", "{\"cmd\":5, \"rat\": 1, 'ret':\t-1}",
+     "{\"cmd\":5(cmd:5), \"rat\": 1(rat:1), 'ret':\t-1(ret:-1)}"},
+    {"blanks after '=' or before ':' make no field", "cmd= 5 cmd :5 \"cmd\" :5 cmd\t:5",
+     "cmd= 5 cmd :5 \"cmd\" :5 cmd\t:5"},
+    {"only spaces and tabs are blanks", "cmd:\r5 cmd:\n5 cmd:\v5 cmd:\f5",
+     "cmd:\r5 cmd:\n5 cmd:\v5 cmd:\f5"},
+    {"a colon and blanks, then no number", "cmd: x cmd:  cmd:\t", "cmd: x cmd:  cmd:\t"},
+    {"quotes that do not match", "\"cmd':5 'cmd\":5 \"cmd\"\":5 \"'cmd\":5",
+     "\"cmd':5 'cmd\":5 \"cmd\"\":5 \"'cmd\":5"},
+    {"quotes around quotes", "''cmd':5 \"'cmd':5", "''cmd':5(cmd:5) \"'cmd':5(cmd:5)"},
+    {"a closing quote only", "cmd\":5 cmd':5", "cmd\":5 cmd':5"},
+    {"an opening quote only: an unquoted KEY", "\"cmd:5 'rat=1", "\"cmd:5(cmd:5) 'rat=1(rat:1)"},
+    {"a quoted KEY is all that is quoted", "\"xcmd\":5 \"cmdx\":5 \" cmd\":5 \"cmd \":5",
+     "\"xcmd\":5 \"cmdx\":5 \" cmd\":5 \"cmd \":5"},
+    {"a quoted KEY after a word byte", "a\"cmd\":5 1'rat':1", "a\"cmd\":5(cmd:5) 1'rat':1(rat:1)"},
+    {"a quoted KEY takes ':' only", "\"cmd\"=5 'cmd'=5", "\"cmd\"=5 'cmd'=5"},
+    {"a sign after the colon and its blanks", "ret: -1 \"ret\": +0x2 ret: - ret: +",
+     "ret: -1(ret:-1) \"ret\": +0x2(ret:2) ret: - ret: +"},
+    // What follows the number: '.', ':', '-' and '/' with a digit after them
+    // make no field; with anything else they do.
+    {"a decimal, a time, a range, a version", "ret=1.2.3 state=1:30 cmd=3-5 rat=1/2 cmd=0x1f.5",
+     "ret=1.2.3 state=1:30 cmd=3-5 rat=1/2 cmd=0x1f.5"},
+    {"the same bytes without a digit after them",
+     "ret=1.x state=1: cmd=3-a rat=1/ cmd=2.\ncmd=4:_ cmd=5-- cmd=6/.",
+     "ret=1(ret:1).x state=1: cmd=3(cmd:3)-a rat=1(rat:1)/ cmd=2(cmd:2).\ncmd=4(cmd:4):_ "
+     "cmd=5(cmd:5)-- cmd=6(cmd:6)/."},
+    {"each of them at the very end", "cmd=1.", "cmd=1(cmd:1)."},
+    {"other bytes before a digit end a number", "cmd=1,2 cmd=3;4 cmd=5 6 cmd=7+8 cmd=9=1",
+     "cmd=1(cmd:1),2 cmd=3(cmd:3);4 cmd=5(cmd:5) 6 cmd=7(cmd:7)+8 cmd=9(cmd:9)=1"},
+    {"the colon forms too", "cmd: 1.5 \"cmd\": 1:30 'cmd': 3-5 cmd:1/2",
+     "cmd: 1.5 \"cmd\": 1:30 'cmd': 3-5 cmd:1/2"},
+    // A field that already has its text gets nothing more; any other text
+    // does not count.
+    {"already annotated", "cmd=5(cmd:5) \"rat\": 1(rat:1)", "cmd=5(cmd:5) \"rat\": 1(rat:1)"},
+    {"annotated, then more", "cmd=5(cmd:5)) cmd=5(cmd:5)x", "cmd=5(cmd:5)) cmd=5(cmd:5)x"},
+    {"a different text", "cmd=5(cmd:6) cmd=5(rat:5) cmd=5(CMD:5)",
+     "cmd=5(cmd:5)(cmd:6(cmd:6)) cmd=5(cmd:5)(rat:5(rat:5)) cmd=5(cmd:5)(CMD:5)"},
+    {"the text's start only", "cmd=5(cmd:5 cmd=5(cmd: cmd=5( cmd=5(cmd:5]",
+     "cmd=5(cmd:5)(cmd:5(cmd:5) cmd=5(cmd:5)(cmd: cmd=5(cmd:5)( cmd=5(cmd:5)(cmd:5(cmd:5)]"},
+    {"the text after a blank", "cmd=5 (cmd:5)", "cmd=5(cmd:5) (cmd:5(cmd:5))"},
+    {"the text with its value's other form", "cmd=0x5(cmd:5) cmd=+5(cmd:5)",
+     "cmd=0x5(cmd:5) cmd=+5(cmd:5)"},
+    {"a field without a text has none to have", "cmd=29(rat:1)", "cmd=29(rat:1(rat:1))"},
+    {"its text's start at the end of the stream", "cmd=5(cmd:5", "cmd=5(cmd:5)(cmd:5(cmd:5)"},
+    {"its text's start, then the end of the stream", "cmd=5(c", "cmd=5(cmd:5)(c"},
+};
+
+// Keys that a number can be read as: fields do not overlap.
+const std::vector<std::string> kDigitKeys = {"cmd", "5", "0x5", "x"};
+
+const std::vector<Case> kOverlapCases = {
+    {"a KEY inside the last field's number", "cmd=5=1 cmd=+5=2 cmd=0x5=3",
+     "cmd=5(cmd:5)=1 cmd=+5(cmd:5)=2 cmd=0x5(cmd:5)=3"},
+    {"a KEY after the text it already has, and in another text", "cmd=1(cmd:1)x=2 cmd=1(x=3)",
+     "cmd=1(cmd:1)x=2(x:2) cmd=1(cmd:1)(x=3(x:3))"},
+    {"a KEY right after the last field's text", "cmd=1(cmd:1)5=2", "cmd=1(cmd:1)5=2(5:2)"},
+    {"a number that makes no field leaves its KEY", "cmd=5:1 cmd=5.5=2 cmd=5-5:3",
+     "cmd=5:1(5:1) cmd=5.5=2(5:2) cmd=5-5:3(5:3)"},
+    {"a number that makes no field, without a KEY in it", "x=5x=1", "x=5x=1"},
+    {"out of range: no field", "cmd=99999999999=1 cmd=5", "cmd=99999999999=1 cmd=5(cmd:5)"},
 };
 
 TEST(FieldScanner, Cases) {
@@ -143,17 +213,69 @@ TEST(FieldScanner, Cases) {
   }
 }
 
-// A field may straddle chunks anywhere: in its key, at the '=', in its sign
-// or number, or with its boundary byte in another chunk. Catches a tail that
-// forgets the bytes before a chunk, or a number closed at a chunk's end.
+// Catches a scan that goes on inside a field's number (or its text) after
+// the field, or one that skips a number that made no field.
+TEST(FieldScanner, FieldsDoNotOverlap) {
+  for (const Case& c : kOverlapCases) {
+    EXPECT_EQ(scan(c.input, {}, kDigitKeys), c.want) << c.name;
+  }
+}
+
+// A field may straddle chunks anywhere: in its key or its quotes, at the
+// separator or in the blanks after it, in its sign or number, or with the
+// bytes that judge it (what follows the number, a "(TEXT)") in another
+// chunk. Catches a tail that forgets the bytes before a chunk, a number
+// closed at a chunk's end, or held bytes replayed out of place.
 TEST(FieldScanner, EveryCutGivesTheSameOutput) {
-  for (const Case& c : kCases) {
-    for (size_t cut = 0; cut <= c.input.size(); ++cut) {
-      EXPECT_EQ(scan(c.input, {cut}), c.want) << c.name << ", cut at " << cut;
+  for (const auto* cases : {&kCases, &kOverlapCases}) {
+    const std::vector<std::string>& keys = cases == &kCases ? kKeys : kDigitKeys;
+    for (const Case& c : *cases) {
+      for (size_t cut = 0; cut <= c.input.size(); ++cut) {
+        EXPECT_EQ(scan(c.input, {cut}, keys), c.want) << c.name << ", cut at " << cut;
+        for (size_t second = cut; second <= c.input.size(); ++second) {
+          EXPECT_EQ(scan(c.input, {cut, second - cut}, keys), c.want)
+              << c.name << ", cut at " << cut << " and " << second;
+        }
+      }
+      EXPECT_EQ(scan(c.input, std::vector<size_t>(c.input.size(), 1), keys), c.want)
+          << c.name << ", one byte a chunk";
+      EXPECT_EQ(scan(c.input, {1, 0, 2, 0, 3, 5, 7, 11}, keys), c.want)
+          << c.name << ", uneven chunks";
     }
-    EXPECT_EQ(scan(c.input, std::vector<size_t>(c.input.size(), 1)), c.want)
-        << c.name << ", one byte a chunk";
-    EXPECT_EQ(scan(c.input, {1, 0, 2, 0, 3, 5, 7, 11}), c.want) << c.name << ", uneven chunks";
+  }
+}
+
+// Annotating what was annotated changes nothing: catches a check of the
+// text already there that is missing, or that scans inside it.
+TEST(FieldScanner, TwiceIsOnce) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(scan(c.want), c.want) << c.name;
+    EXPECT_EQ(scan(c.want, std::vector<size_t>(c.want.size(), 1)), c.want) << c.name;
+  }
+  for (const Case& c : kOverlapCases) EXPECT_EQ(scan(c.want, {}, kDigitKeys), c.want) << c.name;
+}
+
+// A stream cut short (a read error): the bytes go out as they came; a field
+// not yet judged gets no text, the fields judged before keep theirs.
+TEST(FieldScanner, AbandonGivesNoTextToAFieldNotJudged) {
+  const Case cases[] = {
+      {"a number cut", "rat=1 cmd=5", "rat=1(rat:1) cmd=5"},
+      {"a sign cut", "cmd=-", "cmd=-"},
+      {"blanks cut", "cmd: ", "cmd: "},
+      {"a follower cut", "cmd=5.", "cmd=5."},
+      {"a text already there, cut", "cmd=5(cmd:", "cmd=5(cmd:"},
+      {"a field judged by its follower", "cmd=5 ", "cmd=5(cmd:5) "},
+  };
+  for (const Case& c : cases) {
+    FieldScanner scanner(kKeys);
+    Recorder recorder(kKeys);
+    scanner.feed(c.input.data(), c.input.size(), recorder);
+    scanner.abandon(recorder);
+    EXPECT_EQ(recorder.out, c.want) << c.name;
+    // And the scanner starts the next stream afresh.
+    scanner.feed("cmd=1", 5, recorder);
+    scanner.finish(recorder);
+    EXPECT_EQ(recorder.out, c.want + "cmd=1(cmd:1)") << c.name;
   }
 }
 
@@ -196,79 +318,130 @@ TEST(FieldScanner, KeysOfDifferentLengthsOnly) {
   EXPECT_EQ(recorder.out, "a=1(a:1) " + keys[1] + "=2(" + keys[1] + ":2) b" + keys[1] + "=3");
 }
 
-struct KeyCase {
-  std::vector<const char*> operands;
-  std::vector<std::pair<std::string, std::string>> keys;  // name and kind
-};
-
 const std::vector<zelname::Kind>& kinds() {
   static const std::vector<zelname::Kind> all = zelname::loadKinds();
   return all;
 }
 
+// Each kind's name and its enumeration's name, in the order of the kinds,
+// taken from the kinds themselves so a new kind needs no change here.
+std::vector<std::pair<std::string, std::string>> defaults() {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const zelname::Kind& kind : kinds()) {
+    keys.emplace_back(kind.name, kind.name);
+    keys.emplace_back(kind.enumeration, kind.name);
+  }
+  return keys;
+}
+
+// The kinds' names as the usage messages list them: "cmd msg ...".
+std::string kindNames() {
+  std::string names;
+  for (const zelname::Kind& kind : kinds())
+    names += (names.empty() ? "" : " ") + std::string(kind.name);
+  return names;
+}
+
+// The defaults with these changes and additions.
+std::vector<std::pair<std::string, std::string>> defaultsAnd(
+    const std::vector<std::pair<std::string, std::string>>& more) {
+  auto keys = defaults();
+  for (const auto& key : more) {
+    bool found = false;
+    for (auto& each : keys) {
+      if (each.first == key.first) each.second = key.second, found = true;
+    }
+    if (!found) keys.push_back(key);
+  }
+  return keys;
+}
+
+struct KeyCase {
+  std::vector<const char*> operands;
+  bool only;
+  std::vector<std::pair<std::string, std::string>> keys;  // name and kind
+};
+
+// KEY operands add to the defaults (a default KEY=KIND changes its kind);
+// with --only they are the keys. Catches operands that replace the
+// defaults, an --only that keeps them, and a length limit one off.
 TEST(AnnotateKeys, Forms) {
+  const std::string key64(FieldScanner::kMaxKeyLength, 'k');
+  const std::string operand64 = key64 + "=cmd";
   const std::vector<KeyCase> cases = {
-      {{},
-       {{"cmd", "cmd"},
-        {"zel_cmd_enum_type", "cmd"},
-        {"msg", "msg"},
-        {"zel_msg_enum_type", "msg"},
-        {"state", "state"},
-        {"zel_network_state_enum_type", "state"},
-        {"rat", "rat"},
-        {"zel_rat_type", "rat"},
-        {"subtype", "subtype"},
-        {"zel_rat_subtype", "subtype"},
-        {"ret", "ret"},
-        {"ZelRetType", "ret"}}},
-      {{"cmd", "rat", "subtype"}, {{"cmd", "cmd"}, {"rat", "rat"}, {"subtype", "subtype"}}},
+      {{}, false, defaults()},
+      {{"cmd", "rat", "subtype"}, false, defaults()},
+      {{"cmd", "rat", "subtype"}, true, {{"cmd", "cmd"}, {"rat", "rat"}, {"subtype", "subtype"}}},
       {{"ZelRetType", "zel_network_state_enum_type"},
+       true,
        {{"ZelRetType", "ret"}, {"zel_network_state_enum_type", "state"}}},
-      {{"request=cmd", "tech=rat"}, {{"request", "cmd"}, {"tech", "rat"}}},
-      {{"cmd=rat"}, {{"cmd", "rat"}}},
-      {{"cmd", "cmd", "x=msg", "x=msg"}, {{"cmd", "cmd"}, {"x", "msg"}}},
+      {{"request=cmd", "tech=rat"}, false, defaultsAnd({{"request", "cmd"}, {"tech", "rat"}})},
+      {{"request=cmd", "tech=rat"}, true, {{"request", "cmd"}, {"tech", "rat"}}},
+      {{"cmd=rat"}, false, defaultsAnd({{"cmd", "rat"}})},
+      {{"zel_rat_type=cmd"}, false, defaultsAnd({{"zel_rat_type", "cmd"}})},
+      {{"cmd=rat"}, true, {{"cmd", "rat"}}},
+      {{"cmd", "cmd", "x=msg", "x=msg"}, true, {{"cmd", "cmd"}, {"x", "msg"}}},
+      {{"cmd", "cmd", "x=msg", "x=msg"}, false, defaultsAnd({{"x", "msg"}})},
+      {{operand64.c_str()}, true, {{key64, "cmd"}}},
+      {{"a=cmd", "_=rat", "0=msg", "A_9z=ret"},
+       true,
+       {{"a", "cmd"}, {"_", "rat"}, {"0", "msg"}, {"A_9z", "ret"}}},
   };
   for (const KeyCase& c : cases) {
     std::vector<zelname::AnnotateKey> keys;
     std::string error;
-    ASSERT_TRUE(zelname::annotateKeys(c.operands, kinds(), &keys, &error)) << error;
+    ASSERT_TRUE(zelname::annotateKeys(c.operands, c.only, kinds(), &keys, &error)) << error;
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& key : keys) got.emplace_back(key.name, key.kind->name);
-    EXPECT_EQ(got, c.keys) << (c.operands.empty() ? "(none)" : c.operands[0]);
+    EXPECT_EQ(got, c.keys) << (c.operands.empty() ? "(none)" : c.operands[0])
+                           << (c.only ? " --only" : "");
   }
 }
 
+// Each usage error names what was wrong: catches a kind found by a prefix,
+// a length limit one off, and a message that quotes the operand for the key.
 TEST(AnnotateKeys, UsageErrors) {
   const std::string longKey(FieldScanner::kMaxKeyLength + 1, 'k');
   const std::string longOperand = longKey + "=cmd";
+  const std::string unknown = " (a KIND: " + kindNames() + "; an enumeration name; or KEY=KIND)";
+  const std::string kindsList = " (one of: " + kindNames() + ")";
+  const std::string rule = " (1 to 64 ASCII letters, digits or _)";
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
-      {{"CMD"},
-       "unknown key 'CMD' (a KIND: cmd msg state rat subtype ret; an enumeration name; or "
-       "KEY=KIND)"},
-      {{"cmd", "request"},
-       "unknown key 'request' (a KIND: cmd msg state rat subtype ret; an enumeration name; or "
-       "KEY=KIND)"},
-      {{"request=CMD"},
-       "unknown kind 'CMD' in 'request=CMD' (one of: cmd msg state rat subtype ret)"},
+      {{"CMD"}, "unknown key 'CMD'" + unknown},
+      {{"cmd", "request"}, "unknown key 'request'" + unknown},
+      {{"cmdx"}, "unknown key 'cmdx'" + unknown},
+      {{"cm"}, "unknown key 'cm'" + unknown},
+      {{"zel_cmd_enum_typex"}, "unknown key 'zel_cmd_enum_typex'" + unknown},
+      {{""}, "unknown key ''" + unknown},
+      {{"request=CMD"}, "unknown kind 'CMD' in 'request=CMD'" + kindsList},
+      {{"request=cmdx"}, "unknown kind 'cmdx' in 'request=cmdx'" + kindsList},
+      {{"request=retail"}, "unknown kind 'retail' in 'request=retail'" + kindsList},
+      {{"request=re"}, "unknown kind 're' in 'request=re'" + kindsList},
       {{"request=zel_cmd_enum_type"},
-       "unknown kind 'zel_cmd_enum_type' in 'request=zel_cmd_enum_type' (one of: cmd msg state rat "
-       "subtype ret)"},
-      {{"request="}, "unknown kind '' in 'request=' (one of: cmd msg state rat subtype ret)"},
-      {{"=cmd"}, "invalid key '' in '=cmd' (1 to 64 ASCII letters, digits and _)"},
-      {{"a-b=cmd"}, "invalid key 'a-b' in 'a-b=cmd' (1 to 64 ASCII letters, digits and _)"},
-      {{longOperand.c_str()},
-       "invalid key '" + longKey + "' in '" + longOperand +
-           "' (1 to 64 ASCII letters, digits and _)"},
-      {{"a=b=cmd"}, "unknown kind 'b=cmd' in 'a=b=cmd' (one of: cmd msg state rat subtype ret)"},
-      {{"x=cmd", "x=rat"}, "key 'x=rat' given as cmd and as rat"},
+       "unknown kind 'zel_cmd_enum_type' in 'request=zel_cmd_enum_type'" + kindsList},
+      {{"request="}, "unknown kind '' in 'request='" + kindsList},
+      {{"=cmd"}, "invalid key '' in '=cmd'" + rule},
+      {{"a-b=cmd"}, "invalid key 'a-b' in 'a-b=cmd'" + rule},
+      {{"a b=cmd"}, "invalid key 'a b' in 'a b=cmd'" + rule},
+      {{"\xc3\xa9=cmd"}, "invalid key ''$'\\303\\251' in ''$'\\303\\251''=cmd'" + rule},
+      {{longOperand.c_str()}, "invalid key '" + longKey + "' in '" + longOperand + "'" + rule},
+      {{"a=b=cmd"}, "unknown kind 'b=cmd' in 'a=b=cmd'" + kindsList},
+      {{"x=cmd", "x=rat"}, "key 'x' given as cmd and as rat"},
       {{"rat=cmd", "rat"}, "key 'rat' given as cmd and as rat"},
+      {{"zel_rat_type", "zel_rat_type=msg"}, "key 'zel_rat_type' given as rat and as msg"},
   };
-  for (const auto& c : cases) {
-    std::vector<zelname::AnnotateKey> keys;
-    std::string error;
-    EXPECT_FALSE(zelname::annotateKeys(c.first, kinds(), &keys, &error)) << c.second;
-    EXPECT_EQ(error, c.second);
+  for (bool only : {false, true}) {
+    for (const auto& c : cases) {
+      std::vector<zelname::AnnotateKey> keys;
+      std::string error;
+      EXPECT_FALSE(zelname::annotateKeys(c.first, only, kinds(), &keys, &error)) << c.second;
+      EXPECT_EQ(error, c.second);
+    }
   }
+  std::vector<zelname::AnnotateKey> keys;
+  std::string error;
+  EXPECT_FALSE(zelname::annotateKeys({}, true, kinds(), &keys, &error)) << "--only without a KEY";
+  EXPECT_EQ(error, "--only needs a KEY");
 }
 
 }  // namespace

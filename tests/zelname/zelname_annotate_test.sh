@@ -2,7 +2,9 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # zelname --annotate: the log comes back byte for byte with (TEXT) after each
-# field that has one, live, in flat memory; and its errors.
+# field that has one, live, in flat memory; the field forms from both sides,
+# against a model of their rule on crafted and random logs; annotating twice
+# is annotating once; the keys; JSON lines through jq; and its errors.
 # Usage: zelname_annotate_test.sh TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
 set -u
 transcription=$1 kinds_h=$2 readme=$3
@@ -31,12 +33,19 @@ same() {
 }
 
 # table [KEY...] <<<"INPUT<TAB>EXPECTED" lines: each INPUT line through
-# zelname --annotate KEY... must give EXPECTED (a row's name is its input).
+# zelname --annotate KEY... must give EXPECTED (a row's name is its input;
+# \t in either stands for a tab, @CMD_MISS@ and @STATE_MISS@ for the first
+# values past those kinds' last rows, so a new row does not turn them into hits).
+cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
+state_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" state) || exit 1
 table() {
   local what=$1 input want
   shift
   while IFS=$'\t' read -r input want; do
     [[ -z $input || $input == '#'* ]] && continue
+    input=${input//'\t'/$'\t'} want=${want//'\t'/$'\t'}
+    input=${input//@CMD_MISS@/$cmd_miss} want=${want//@CMD_MISS@/$cmd_miss}
+    input=${input//@STATE_MISS@/$state_miss} want=${want//@STATE_MISS@/$state_miss}
     printf '%s\n' "$input" >"$work/in"
     printf '%s\n' "$want" >"$work/want"
     same "$what: $input" "$work/want" "$@"
@@ -56,6 +65,22 @@ cmd=cmd=1	cmd=cmd=1(ZEL_REQUEST_INIT_CMD)
 cmd=1a cmd=1_ cmd=1x2	cmd=1a cmd=1_ cmd=1x2
 cmd=1. cmd=1;cmd=1-	cmd=1(ZEL_REQUEST_INIT_CMD). cmd=1(ZEL_REQUEST_INIT_CMD);cmd=1(ZEL_REQUEST_INIT_CMD)-
 cmd = 1 cmd= 1 cmd =1	cmd = 1 cmd= 1 cmd =1
+# the forms: KEY=, KEY: and "KEY": or 'KEY': with any blanks after the colon
+cmd:5 cmd: 5 cmd: \t 5	cmd:5(ZEL_REQUEST_DEREG_ROLE_CMD) cmd: 5(ZEL_REQUEST_DEREG_ROLE_CMD) cmd: \t 5(ZEL_REQUEST_DEREG_ROLE_CMD)
+{"cmd":5, "rat": 1, 'ret':\t-1, 'state':0}	{"cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD), "rat": 1(rat_wlan), 'ret':\t-1(ZEL_RET_ERROR), 'state':0(connecting)}
+mCmd: 3 cmd :3 "cmd" :3 "cmd"=3 cmd:x cmd: \t cmd=	mCmd: 3 cmd :3 "cmd" :3 "cmd"=3 cmd:x cmd: \t cmd=
+# quotes that do not match, or are not around the whole KEY
+"cmd':5 'cmd":5 cmd":5 "xcmd":5 "cmd ":5 ""cmd":5	"cmd':5 'cmd":5 cmd":5 "xcmd":5 "cmd ":5 ""cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD)
+"cmd:5 'rat=1 a"cmd":5	"cmd:5(ZEL_REQUEST_DEREG_ROLE_CMD) 'rat=1(rat_wlan) a"cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD)
+# a decimal, a time, a range or a version is no value; the same bytes without a digit after them end one
+ret=1.2.3 state=1:30 cmd=3-5 rat=1/2 subtype=0x14.1	ret=1.2.3 state=1:30 cmd=3-5 rat=1/2 subtype=0x14.1
+ret=1. state=1: cmd=3-x rat=1/ cmd=3.	ret=1(ZEL_RET_OK). state=1(connected): cmd=3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD)-x rat=1(rat_wlan)/ cmd=3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD).
+"cmd": 1.5, cmd: 1:30 'cmd':3-5	"cmd": 1.5, cmd: 1:30 'cmd':3-5
+# a field that has its text already gets nothing more; another text does not count
+cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) "rat": 1(rat_wlan)	cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) "rat": 1(rat_wlan)
+cmd=5(ZEL_REQUEST_INIT_CMD) cmd=5(x) cmd=5 (ZEL_REQUEST_DEREG_ROLE_CMD)	cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)(ZEL_REQUEST_INIT_CMD) cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)(x) cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) (ZEL_REQUEST_DEREG_ROLE_CMD)
+cmd=5(ZEL_REQUEST_DEREG_ROLE_CM cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD] cmd=5(zel_request_dereg_role_cmd)	cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)(ZEL_REQUEST_DEREG_ROLE_CM cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)(ZEL_REQUEST_DEREG_ROLE_CMD] cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)(zel_request_dereg_role_cmd)
+cmd=0x5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1(rat_wlan)(rat_wlan)	cmd=0x5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1(rat_wlan)(rat_wlan)
 # signs
 ret=-1 ret=+1 ret=-0x1	ret=-1(ZEL_RET_ERROR) ret=+1(ZEL_RET_OK) ret=-0x1(ZEL_RET_ERROR)
 ret=--1 ret=+-1 ret=- ret=+	ret=--1 ret=+-1 ret=- ret=+
@@ -64,7 +89,7 @@ state=-0	state=-0(connecting)
 subtype=0x14 subtype=0X15 subtype=0xF subtype=0x0f	subtype=0x14(subtype_wlan_b) subtype=0X15(subtype_wlan_g) subtype=0xF(subtype_hspap) subtype=0x0f(subtype_hspap)
 cmd=010 cmd=0x cmd=0xg cmd=1e3 cmd=00x5	cmd=010(ZEL_NOTIFY_RAT_CONNECT_STATUS_CMD) cmd=0x cmd=0xg cmd=1e3 cmd=00x5
 # the 32-bit range, and values without a text
-cmd=2147483647 cmd=-2147483648 cmd=29 subtype=16 state=6 ret=0	cmd=2147483647 cmd=-2147483648 cmd=29 subtype=16 state=6 ret=0
+cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=16 state=@STATE_MISS@ ret=0	cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=16 state=@STATE_MISS@ ret=0
 cmd=4294967301 cmd=0x100000005 ret=-4294967297	cmd=4294967301 cmd=0x100000005 ret=-4294967297
 cmd=0000000000000000000000000000000000000000000000000005	cmd=0000000000000000000000000000000000000000000000000005(ZEL_REQUEST_DEREG_ROLE_CMD)
 # keys are exact words, case and all
@@ -82,21 +107,50 @@ else
   fail "the README shows a command \$ printf 'LINE\\n' | zelname --annotate and its output"
 fi
 
-# KEY operands: exactly those keys; KEY=KIND gives a log's own name a kind.
+# JSON lines: the README's jq program adds the texts as members, from the
+# table of zelname --list --json, and the document stays JSON.
+mapfile -t jq_example < <(grep -A1 -m1 -- "^\$ printf '{.*| jq " "$readme")
+if ! grep -qx -- '$ zelname --list --json >texts.json' "$readme" || ((${#jq_example[@]} != 2)); then
+  fail "the README shows \$ zelname --list --json >texts.json and a jq command on a JSON line, with its output"
+elif ! command -v jq >/dev/null; then
+  echo "skip the README's jq example: jq not found (Debian package jq)"
+else
+  mkdir "$work/jq"
+  "${zelname[@]}" --list --json >"$work/jq/texts.json"
+  (cd "$work/jq" && bash -c "${jq_example[0]#"\$ "}") >"$work/out" 2>"$work/err"
+  [[ $? == 0 && $(cat "$work/out") == "${jq_example[1]}" && ! -s $work/err ]] &&
+    jq -e '.cmd_text == "ZEL_REQUEST_DEREG_ROLE_CMD" and .rat_text == "rat_wlan" and (has("ret_text") | not)' \
+      "$work/out" >/dev/null
+  result "the README's jq example: texts added as members of a JSON line"
+fi
+
+# KEY operands add to the default keys; KEY=KIND gives a log's own name a
+# kind, or a default KEY another kind; --only: the operands' keys alone.
 table "request=cmd tech=rat" request=cmd tech=rat <<'EOF'
+request=5 tech=1 cmd=5 rat=1	request=5(ZEL_REQUEST_DEREG_ROLE_CMD) tech=1(rat_wlan) cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1(rat_wlan)
+EOF
+table "--only request=cmd tech=rat" --only request=cmd tech=rat <<'EOF'
 request=5 tech=1 cmd=5 rat=1	request=5(ZEL_REQUEST_DEREG_ROLE_CMD) tech=1(rat_wlan) cmd=5 rat=1
 EOF
 table "cmd" cmd <<'EOF'
+cmd=5 rat=1 zel_cmd_enum_type=5	cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1(rat_wlan) zel_cmd_enum_type=5(ZEL_REQUEST_DEREG_ROLE_CMD)
+EOF
+table "--only cmd" cmd --only <<'EOF'
 cmd=5 rat=1 zel_cmd_enum_type=5	cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1 zel_cmd_enum_type=5
 EOF
-table "ZelRetType" ZelRetType <<'EOF'
+table "--only ZelRetType" --only ZelRetType <<'EOF'
 ZelRetType=-1 ret=-1	ZelRetType=-1(ZEL_RET_ERROR) ret=-1
 EOF
 table "cmd=rat" cmd=rat <<'EOF'
-cmd=1	cmd=1(rat_wlan)
+cmd=1 rat=1 zel_cmd_enum_type=1	cmd=1(rat_wlan) rat=1(rat_wlan) zel_cmd_enum_type=1(ZEL_REQUEST_INIT_CMD)
 EOF
 table "a repeated key" cmd cmd x=msg x=msg <<'EOF'
 cmd=1 x=6	cmd=1(ZEL_REQUEST_INIT_CMD) x=6(ZEL_REQUEST_BRING_RAT_UP_MSG)
+EOF
+# A KEY of 64 bytes is one, in every form; catches a limit one off.
+key64=$(printf 'k%.0s' {1..64})
+table "a KEY of 64 bytes" "$key64=cmd" <<EOF
+$key64=1 $key64: 1 "$key64":1 x$key64=1	$key64=1(ZEL_REQUEST_INIT_CMD) $key64: 1(ZEL_REQUEST_INIT_CMD) "$key64":1(ZEL_REQUEST_INIT_CMD) x$key64=1
 EOF
 
 # Every row of the transcription under both of its default keys, decimal and
@@ -144,6 +198,165 @@ printf '1\n' >>"$work/in"
 { head -c -1 "$work/in"; printf '(rat_wlan)\n'; } >"$work/want"
 same "a number of 2 million digits, one of them significant" "$work/want"
 
+# The rule of the field forms, written again in Python, against zelname on
+# crafted lines and on random ones made of the pieces the rule is about,
+# written to zelname's pipe in chunks of odd sizes; and zelname's output
+# annotated again is itself.
+if ((emulated)); then
+  ok "the model of the rule: not run under an emulator"
+elif command -v python3 >/dev/null; then
+  "${zelname[@]}" --list >"$work/table"
+  python3 - "$work/table" "$kinds_h" "${zelname[@]}" <<'EOF'
+import random, re, subprocess, sys
+
+table_path, kinds_h, zelname = sys.argv[1], sys.argv[2], sys.argv[3:]
+texts = {}
+for line in open(table_path, encoding="utf-8"):
+    kind, value, text = line.rstrip("\n").split("\t")
+    texts[(kind, int(value))] = text
+keys = {}
+for kind, enum in re.findall(r"^ *X\(([a-z]+), *([A-Za-z_]+),", open(kinds_h).read(), re.M):
+    keys[kind] = kind
+    keys[enum] = kind
+# KEY operands as the test passes them: an added key, a default with
+# another kind, and a key a number can be read as.
+operands = {"x": "rat", "ret": "cmd", "5": "msg"}
+keys.update(operands)
+WORD = set(b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
+
+def number(text):
+    m = re.fullmatch(rb"([+-]?)(0[xX][0-9a-fA-F]+|[0-9]+)", text)
+    if not m:
+        return None
+    digits = m.group(2)
+    n = int(digits, 16) if digits[:2].lower() == b"0x" else int(digits)
+    n = -n if m.group(1) == b"-" else n
+    return n if -2**31 <= n < 2**31 else None
+
+def model(log):
+    out, copied, no_key_before, at = [], 0, 0, 0
+    while at < len(log):
+        sep = log[at]
+        if sep not in b"=:":
+            at += 1
+            continue
+        kind = None
+        for key, of in keys.items():
+            k = key.encode()
+            start = at - len(k)
+            if start >= 0 and log[start:at] == k and (start == 0 or log[start - 1] not in WORD) \
+                    and start >= no_key_before:
+                kind = of
+            start = at - 1 - len(k)
+            if sep == ord(":") and start >= 1 and log[at - 1] in b"\"'" and log[start - 1] == log[at - 1] \
+                    and log[start:at - 1] == k and start >= no_key_before:
+                kind = of
+        end = at + 1
+        if kind is None:
+            at += 1
+            continue
+        if sep == ord(":"):
+            while end < len(log) and log[end] in b" \t":
+                end += 1
+        begin = end
+        if end < len(log) and log[end] in b"+-":
+            end += 1
+        while end < len(log) and log[end] in WORD:
+            end += 1
+        value = number(log[begin:end])
+        if value is None or (end + 1 < len(log) and log[end] in b".:-/" and log[end + 1] in b"0123456789"):
+            at += 1
+            continue
+        no_key_before = end
+        text = texts.get((kind, value))
+        if text is not None:
+            annotation = b"(" + text.encode() + b")"
+            if log[end:end + len(annotation)] == annotation:
+                no_key_before = end + len(annotation)
+            else:
+                out += [log[copied:end], annotation]
+                copied = end
+        at = end
+    return b"".join(out) + log[copied:]
+
+rng = random.Random(28)
+PIECES = [b"cmd", b"rat", b"ret", b"state", b"zel_rat_type", b"ZelRetType", b"x", b"5", b"xcmd", b"Cmd",
+          b"=", b":", b": ", b":\t ", b"\"", b"'", b" ", b"\t", b",", b".", b"-", b"/", b"(", b")", b"{", b"\n",
+          b"1", b"5", b"0x1", b"-1", b"+3", b"29", b"4294967296", b"1.5", b"1:30", b"3-5", b"1/2", b"a", b"_",
+          b"(ZEL_REQUEST_INIT_CMD)", b"(rat_wlan)", b"(ZEL_RET_OK)", b"(connected)", b"\r", b"\xc3\xa9", b"\0"]
+crafted = [b"cmd=5 \"rat\": 1 'ret':\t-1 ret=1.2.3 state=1:30 cmd=3-5 x=1/2 5=6\n",
+           b"cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x=1(rat_wlan x=1(rat_any) cmd=5=1 cmd=5:6\n",
+           b"{\"cmd\": 1, \"x\":1, \"5\": 6, \"state\" :1, \"rat':1, ''rat':1}\n"]
+FORMS = [b"%s=", b"%s:", b"%s: \t", b"\"%s\":", b"'%s': ", b"\"%s':", b"%s :", b"%s= "]
+NUMBERS = [b"1", b"5", b"0", b"0x1", b"0X05", b"-1", b"+3", b"29", b"010", b"2147483648", b"1x", b"-"]
+FOLLOWERS = [b"", b" ", b".", b".5", b":", b":3", b"-", b"-2", b"/", b"/1", b"(", b",", b")"]
+
+def piece():
+    if rng.random() < 0.5:
+        return rng.choice(PIECES)
+    key = rng.choice(PIECES[:10])
+    return rng.choice(FORMS) % key + rng.choice(NUMBERS) + rng.choice(FOLLOWERS)
+
+log = b"".join(crafted) + b"".join(
+    b"".join(piece() for _ in range(rng.randrange(1, 20))) + b"\n" for _ in range(40000))
+want = model(log)
+argv = zelname + ["--annotate"] + ["%s=%s" % each for each in operands.items()]
+proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+import threading
+got = []
+reader = threading.Thread(target=lambda: got.append(proc.stdout.read()))
+reader.start()
+at = 0
+while at < len(log):
+    size = rng.choice([1, 2, 3, 7, 64, 4093, 65537])
+    proc.stdin.write(log[at:at + size])
+    proc.stdin.flush()
+    at += size
+proc.stdin.close()
+reader.join()
+status = proc.wait()
+again = subprocess.run(argv, input=got[0], stdout=subprocess.PIPE).stdout
+fields = len(want) - len(log)
+print("  %d bytes of log, %d bytes of texts added by the model" % (len(log), fields))
+if got[0] != want:
+    for i, (a, b) in enumerate(zip(got[0], want)):
+        if a != b:
+            print("  first difference at %d: zelname %r, model %r" % (i, got[0][i-40:i+40], want[i-40:i+40]))
+            break
+sys.exit(0 if status == 0 and got[0] == want and again == want and fields > 0 else 1)
+EOF
+  result "the model of the rule agrees on crafted and random lines in odd chunks; twice is once"
+else
+  echo "skip the model of the rule: python3 not found (Debian package python3)"
+fi
+
+# A field whose number is cut by a read error goes out without a text, and
+# the fields before it keep theirs: a pseudo-terminal's reads end in EIO
+# once its other side has closed.
+if ((emulated)); then
+  ok "a read error after a field: not run under an emulator"
+elif command -v python3 >/dev/null; then
+  python3 - "${zelname[@]}" <<'EOF'
+import os, pty, subprocess, sys, tty
+results = []
+for log, want in [(b"rat=1 cmd=5", b"rat=1(rat_wlan) cmd=5"), (b"cmd=5.", b"cmd=5."),
+                  (b"cmd: ", b"cmd: "), (b"cmd=5(ZEL_REQ", b"cmd=5(ZEL_REQ")]:
+    controller, terminal = pty.openpty()
+    tty.setraw(terminal)
+    os.write(terminal, log)
+    os.close(terminal)
+    proc = subprocess.run(sys.argv[1:] + ["--annotate"], stdin=controller, capture_output=True)
+    os.close(controller)
+    print("  %r: status %d, %r, %r" % (log, proc.returncode, proc.stdout, proc.stderr))
+    results.append(proc.returncode == 1 and proc.stdout == want and
+                   proc.stderr == b"zelname: read error: Input/output error\n")
+sys.exit(0 if all(results) else 1)
+EOF
+  result "a read error: the field it cuts gets no text, then the error and status 1"
+else
+  echo "skip the read error after a field: python3 not found (Debian package python3)"
+fi
+
 # Flat memory: a 256 MB line costs no more than a small one.
 if ((emulated)); then
   ok "flat memory: not measured under an emulator"
@@ -183,7 +396,7 @@ result "a live pipe: each line written before the next one arrives"
 
 # Errors: usage errors (status 2), then read and write errors (status 1).
 try="Try 'zelname --help' for more information."
-kinds="cmd msg state rat subtype ret"
+kinds=$(sed -n 's/^ *X(\([a-z]*\),.*/\1/p' "$kinds_h" | paste -sd " ")
 error() {
   local name=$1 want_status=$2 want_err=$3
   shift 3
@@ -200,8 +413,13 @@ error() {
 nl=$'\n'
 error "a KEY alone that is no KIND" 2 "zelname: unknown key 'request' (a KIND: $kinds; an enumeration name; or KEY=KIND)$nl$try" --annotate cmd request
 error "an unknown KIND in KEY=KIND" 2 "zelname: unknown kind 'command' in 'request=command' (one of: $kinds)$nl$try" --annotate request=command
-error "a KEY of other bytes" 2 "zelname: invalid key 'a.b' in 'a.b=cmd' (1 to 64 ASCII letters, digits and _)$nl$try" --annotate a.b=cmd
-error "one KEY, two kinds" 2 "zelname: key 'x=rat' given as cmd and as rat$nl$try" --annotate x=cmd x=rat
+error "a KEY of other bytes" 2 "zelname: invalid key 'a.b' in 'a.b=cmd' (1 to 64 ASCII letters, digits or _)$nl$try" --annotate a.b=cmd
+error "a KEY of 65 bytes" 2 "zelname: invalid key '${key64}k' in '${key64}k=cmd' (1 to 64 ASCII letters, digits or _)$nl$try" --annotate "${key64}k=cmd"
+error "one KEY, two kinds: the message names the key" 2 "zelname: key 'x' given as cmd and as rat$nl$try" --annotate x=cmd x=rat
+error "a default KEY, two kinds" 2 "zelname: key 'rat' given as cmd and as rat$nl$try" --annotate rat=cmd rat
+error "--only without a KEY" 2 "zelname: --only needs a KEY$nl$try" --annotate --only
+error "a KEY with letters more than a KIND's" 2 "zelname: unknown key 'cmdx' (a KIND: $kinds; an enumeration name; or KEY=KIND)$nl$try" --annotate cmdx
+error "a KIND with letters more in KEY=KIND" 2 "zelname: unknown kind 'retail' in 'x=retail' (one of: $kinds)$nl$try" --annotate x=retail
 error "--annotate with --list" 2 "zelname: --annotate and --list are exclusive$nl$try" --list --annotate
 error "--annotate with --json" 2 "zelname: --annotate writes the log as it came, not JSON: drop --json$nl$try" --annotate --json
 "${zelname[@]}" --annotate <"$work" >"$work/out" 2>"$work/err"

@@ -192,6 +192,13 @@ check "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$
 check "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
 check "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: $kinds)${nl}$try" -- MSG 1
 check "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: $kinds)${nl}$try" -- --list colour
+# A kind is its whole name: catches a lookup that takes a prefix or a part.
+check "a kind with letters more" 2 "" "zelname: unknown kind 'cmdx' (one of: $kinds)${nl}$try" -- cmdx 5
+check "list a kind with letters more" 2 "" "zelname: unknown kind 'retail' (one of: $kinds)${nl}$try" -- --list retail
+check "a kind's start"          2 "" "zelname: unknown kind 'cm' (one of: $kinds)${nl}$try" -- cm 5
+check "list a kind's start"     2 "" "zelname: unknown kind 're' (one of: $kinds)${nl}$try" -- --list re
+check "an enumeration name is no KIND" 2 "" "zelname: unknown kind 'zel_cmd_enum_type' (one of: $kinds)${nl}$try" -- zel_cmd_enum_type 5
+check "--only without --annotate" 2 "" "zelname: --only goes with --annotate${nl}$try" -- --only cmd 5
 check "extra after --list KIND" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --list rat 1
 check "extra after --json --list" 2 "" "zelname: extra operand '1' after --list KIND${nl}$try" -- --json --list rat 1
 check "-- ends the options"     2 "" "zelname: unknown kind '--list' (one of: $kinds)${nl}$try" -- -- --list
@@ -281,6 +288,15 @@ wait $live
   $(cat "$work/live.err") == "zelname: msg: no text for value $msg_miss" ]]
 result "live input: each line's result and message out before the next line is read"
 
+# A VALUE whose bytes come in two reads of a pipe: judged from its own bytes,
+# not from what the second read put where the first one's were (the writer
+# waits, so each printf is a read of its own on an idle machine).
+{ printf 'ZEL_RE'; sleep 0.3; printf 'T_OK\nbogus'; sleep 0.3; printf 'text\n12'; sleep 0.3; printf '34567\n'; } |
+  "${zelname[@]}" ret >"$work/out" 2>"$work/err"
+[[ $? == 1 && $(cat "$work/out") == 1 &&
+  $(cat "$work/err") == "zelname: ret: no value has the text 'bogustext'${nl}zelname: ret: no text for value 1234567" ]]
+result "a text VALUE and misses split across two reads"
+
 # A short write is retried, and the error that ends it named: with a file
 # size limit (SIGXFSZ ignored), the file keeps exactly the limit's bytes.
 (
@@ -352,6 +368,15 @@ if [[ -n $python ]]; then
   json_is "streamed lines: a character across blocks, blanks longer than a block" 'len(d) == 4 and
     d[0]["input"] == "a" * 1048575 + "\u00e9" and d[1]["input"] == " " * 1100000 + "6" and d[1]["value"] == 6 and
     d[2]["input"] == "5" and d[3]["input"] == "\r" * 1100000 + "6" and d[3]["value"] is None' -- msg
+  # More leading blanks than memory holds (64 KiB), in reads of their own,
+  # spaces and tabs in turn: the "input" has them in the order they came.
+  mkfifo "$work/pieces"
+  { head -c 60000 /dev/zero | tr '\0' ' '; sleep 0.3; head -c 10000 /dev/zero | tr '\0' '\t'; sleep 0.3
+    head -c 2000 /dev/zero | tr '\0' ' '; sleep 0.3; printf '\t6\n'; } >"$work/pieces" &
+  stdin=$work/pieces
+  json_is "held blanks past memory, in pieces, in order" 'len(d) == 1 and
+    d[0]["input"] == " " * 60000 + "\t" * 10000 + " " * 2000 + "\t6" and d[0]["value"] == 6' -- msg
+  wait $!
   stdin=$work/logs
   json_is "NUL lines keep their element" '[r["input"] for r in d] == ["6\r", " 19 \r", "\u0000abc", "6\u0000junk", "\u0000", "5"] and d[2]["text"] is None' -- msg
   stdin=$work/longline

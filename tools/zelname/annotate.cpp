@@ -4,31 +4,62 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
-#include "text.h"
+#include "ascii.h"
+#include "quote.h"
 
 namespace zelname {
 
 namespace {
 
+// isWordByte() as a table: the scan asks it of every byte of a number and
+// of the words before a separator.
 struct WordBytes {
   bool is[256] = {};
   constexpr WordBytes() {
-    for (int c = '0'; c <= '9'; ++c) is[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) is[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c) is[c] = true;
-    is[static_cast<unsigned char>('_')] = true;
+    for (int c = 0; c < 256; ++c) is[c] = isWordByte(static_cast<char>(c));
   }
 };
 constexpr WordBytes kWord;
 
 inline bool word(char c) { return kWord.is[static_cast<unsigned char>(c)]; }
 inline bool sign(char c) { return c == '+' || c == '-'; }
+inline bool isQuote(char c) { return c == '"' || c == '\''; }
+// The bytes that make no field of a number when a digit follows them.
+inline bool joinsDigits(char c) { return c == '.' || c == ':' || c == '-' || c == '/'; }
+
+// The bytes of x that are 0, as their top bits (exactly: no borrow from one
+// byte into the next).
+inline uint64_t zeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The next '=' or ':' at or after p, or end: eight bytes a step, since a
+// log has several separators a line and a call of memchr for each of two
+// bytes costs more than the search.
+inline const char* nextSeparator(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  while (end - p >= 8) {
+    uint64_t bytes;
+    memcpy(&bytes, p, 8);
+    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
+    if (found != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return p + (__builtin_clzll(found) >> 3);
+#else
+      return p + (__builtin_ctzll(found) >> 3);
+#endif
+    }
+    p += 8;
+  }
+  while (p < end && *p != '=' && *p != ':') ++p;
+  return p;
+}
 
 }  // namespace
-
-bool isWordByte(unsigned char c) { return kWord.is[c]; }
 
 FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys)) {
   for (const std::string& key : keys_) {
@@ -53,8 +84,8 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
 }
 
 inline int FieldScanner::findKey(const char* name, size_t length) const {
-  // Most words before '=' in a log are no key: their length and first byte
-  // already say so.
+  // Most words before a separator in a log are no key: their length and
+  // first byte already say so.
   if (length == 0 || length > longestKey_ ||
       !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
     return -1;
@@ -65,51 +96,60 @@ inline int FieldScanner::findKey(const char* name, size_t length) const {
   return -1;
 }
 
-inline int FieldScanner::keyBefore(const char* chunk, const char* at) const {
-  if (static_cast<size_t>(at - chunk) > longestKey_) {
-    // Every key and the byte before it lie in this chunk: the word before
-    // '=' is a key if it ends like one, is one and starts after a byte that
-    // is not a word byte. Most words before '=' in a log end like no key.
-    const unsigned char last = static_cast<unsigned char>(at[-1]);
-    for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop =
-                                                                     endings_.data() +
-                                                                     endingsFrom_[last + 1];
-         e < stop; ++e) {
-      const char* const start = at - e->length;
-      if (start[0] == e->name[0] && !word(start[-1]) && memcmp(start, e->name, e->length) == 0) {
-        return e->key;
-      }
+inline int FieldScanner::keyBefore(const char* data, const char* at, size_t* back) const {
+  // The bytes a key can take before the separator: the key, its quotes or
+  // the byte before it.
+  if (static_cast<size_t>(at - data) < longestKey_ + 2) return keyAcrossChunks(data, at, back);
+  // All in this chunk: the word before the separator is a key if it ends
+  // like one, is one and starts after a boundary. Most words before a
+  // separator in a log (a time's digits, a tag) end like no key.
+  const char* wordEnd = at;
+  char quote = 0;
+  if (*at == ':' && isQuote(at[-1])) quote = *--wordEnd;
+  const unsigned char last = static_cast<unsigned char>(wordEnd[-1]);
+  for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop = endings_.data() +
+                                                                             endingsFrom_[last + 1];
+       e < stop; ++e) {
+    const char* const start = wordEnd - e->length;
+    if (start[0] != e->name[0] || (quote != 0 ? start[-1] != quote : word(start[-1])) ||
+        memcmp(start, e->name, e->length) != 0) {
+      continue;
     }
-    return -1;
+    *back = static_cast<size_t>(at - start);
+    return e->key;
   }
-  // Back over the word before '=', no further than one byte past the longest
-  // key: a longer word is no key, whatever its start.
-  const char* start = at;
-  while (start > chunk && word(start[-1]) && static_cast<size_t>(at - start) <= longestKey_) {
-    --start;
-  }
-  const size_t length = static_cast<size_t>(at - start);
-  if (start > chunk || length > longestKey_) return findKey(start, length);
-  return keyAcrossChunks(chunk, length);
+  return -1;
 }
 
-int FieldScanner::keyAcrossChunks(const char* chunk, size_t length) const {
-  // The word reaches back into the bytes before this chunk. The tail holds
-  // longestKey_ + 1 of them, or the whole stream if it is shorter, so a word
-  // that covers it all is either too long or starts the stream.
-  size_t from = tailSize_;
-  while (from > 0 && word(tail_[from - 1]) && length <= longestKey_) --from, ++length;
-  if (length > longestKey_) return -1;
-  if (from == tailSize_) return findKey(chunk, length);
-  char name[kMaxKeyLength];
-  const size_t inTail = tailSize_ - from;
-  memcpy(name, tail_ + from, inTail);
-  memcpy(name + inTail, chunk, length - inTail);
-  return findKey(name, length);
+int FieldScanner::keyAcrossChunks(const char* data, const char* at, size_t* back) const {
+  // Fewer bytes in the chunk than a key can take: they are put together
+  // with the tail's.
+  const size_t reach = longestKey_ + 2;
+  const size_t inChunk = static_cast<size_t>(at - data);
+  const size_t inTail = tailSize_ < reach - inChunk ? tailSize_ : reach - inChunk;
+  char joined[kMaxKeyLength + 2];
+  memcpy(joined, tail_ + tailSize_ - inTail, inTail);
+  memcpy(joined + inTail, data, inChunk);
+  // Fewer bytes than reach only at the start of the stream: then low is
+  // that start, a boundary.
+  const char* const low = joined;
+  const char* const high = joined + inTail + inChunk;
+  const char* wordEnd = high;
+  char quote = 0;
+  if (*at == ':' && high > low && isQuote(high[-1])) quote = *--wordEnd;
+  const char* start = wordEnd;
+  while (start > low && word(start[-1]) && static_cast<size_t>(wordEnd - start) <= longestKey_) {
+    --start;
+  }
+  // Reaching low within a key's length is reaching the stream's start.
+  if (quote != 0 && (start == low || start[-1] != quote)) return -1;
+  const int key = findKey(start, static_cast<size_t>(wordEnd - start));
+  *back = static_cast<size_t>(high - start);
+  return key;
 }
 
 void FieldScanner::keepTail(const char* data, size_t size) {
-  const size_t keep = longestKey_ + 1;
+  const size_t keep = longestKey_ + 2;
   if (size >= keep) {
     memcpy(tail_, data + size - keep, keep);
     tailSize_ = keep;
@@ -121,75 +161,193 @@ void FieldScanner::keepTail(const char* data, size_t size) {
   tailSize_ = old + size;
 }
 
-const char* FieldScanner::endField(FieldSink& sink, const char* passed, const char* end,
-                                   Parse parse, int32_t value) const {
-  if (parse != Parse::kOk) return passed;
-  if (end > passed) sink.put(passed, static_cast<size_t>(end - passed));
-  sink.field(static_cast<size_t>(openKey_), value);
-  return end;
+FieldScanner::Verdict FieldScanner::judge(const char* after, size_t size, bool ended,
+                                          std::string_view text) {
+  if (size > 0 && joinsDigits(after[0])) {
+    if (size < 2)
+      return ended ? (text.empty() ? Verdict::kField : Verdict::kAnnotate) : Verdict::kUndecided;
+    if (isDigit(after[1])) return Verdict::kNoField;
+  }
+  if (text.empty()) return Verdict::kField;
+  if (size == 0) return ended ? Verdict::kAnnotate : Verdict::kUndecided;
+  if (after[0] != '(') return Verdict::kAnnotate;
+  // "(TEXT)" already there, or its start so far.
+  const size_t compared = size - 1 < text.size() ? size - 1 : text.size();
+  if (memcmp(after + 1, text.data(), compared) != 0) return Verdict::kAnnotate;
+  if (size - 1 <= text.size()) return ended ? Verdict::kAnnotate : Verdict::kUndecided;
+  return after[1 + text.size()] == ')' ? Verdict::kAnnotated : Verdict::kAnnotate;
+}
+
+void FieldScanner::record(Verdict verdict, uint64_t numberEnd, std::string_view text,
+                          FieldSink& sink) {
+  switch (verdict) {
+    case Verdict::kAnnotate:
+      sink.annotation(text);
+      [[fallthrough]];
+    case Verdict::kField:
+      noKeyBefore_ = numberEnd;
+      break;
+    case Verdict::kAnnotated:
+      noKeyBefore_ = numberEnd + text.size() + 2;
+      break;
+    case Verdict::kNoField:
+    case Verdict::kUndecided:
+      break;
+  }
+}
+
+const char* FieldScanner::endField(const char* data, const char* end, const char*& passed,
+                                   const char* at, int32_t value, FieldSink& sink) {
+  const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
+  const Verdict verdict = judge(at, static_cast<size_t>(end - at), false, text);
+  if (verdict == Verdict::kUndecided) {
+    // Judged with the next chunk: the bytes after the number wait, unscanned.
+    sink.put(passed, static_cast<size_t>(at - passed));
+    keepTail(data, static_cast<size_t>(at - data));
+    position_ += static_cast<uint64_t>(at - data);
+    held_.assign(at, static_cast<size_t>(end - at));
+    value_ = value;
+    open_ = Open::kHeld;
+    return nullptr;
+  }
+  if (verdict == Verdict::kAnnotate) {
+    sink.put(passed, static_cast<size_t>(at - passed));
+    passed = at;
+  }
+  record(verdict, position_ + static_cast<uint64_t>(at - data), text, sink);
+  return verdict == Verdict::kAnnotated ? at + text.size() + 2 : at;
+}
+
+bool FieldScanner::judgeHeld(const char* data, size_t size, bool ended, FieldSink& sink) {
+  const std::string_view text = sink.text(static_cast<size_t>(openKey_), value_);
+  // The held bytes and as many of the chunk's as a verdict can need.
+  std::string after = held_;
+  const size_t needed = text.size() + 2;
+  if (after.size() < needed && size > 0) {
+    after.append(data, std::min(size, needed - after.size()));
+  }
+  const Verdict verdict = judge(after.data(), after.size(), ended, text);
+  if (verdict == Verdict::kUndecided) {
+    held_.append(data, size);  // fewer bytes than the text's
+    return false;
+  }
+  open_ = Open::kNone;
+  record(verdict, position_, text, sink);
+  // The held bytes were never scanned: now they are, before the chunk.
+  std::string held;
+  held.swap(held_);
+  scan(held.data(), held.size(), sink);
+  return true;
 }
 
 void FieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
+  // Each round scans held bytes that are fewer than the last round's.
+  while (open_ == Open::kHeld) {
+    if (!judgeHeld(data, size, false, sink)) return;
+  }
+  scan(data, size, sink);
+}
+
+void FieldScanner::scan(const char* data, size_t size, FieldSink& sink) {
   const char* p = data;
   const char* const end = data + size;
   const char* passed = data;  // bytes before this have gone to the sink
 
-  if (open_ != Open::kNone && p < end) {
-    const char* q = p;
-    if (open_ == Open::kSign && sign(*q)) ++q;
-    while (q < end && word(*q)) ++q;
-    number_.feed(p, static_cast<size_t>(q - p));
-    if (q == end) {
-      if (q > p) open_ = Open::kDigits;
-      sink.put(data, size);
-      keepTail(data, size);
-      return;
+  if (open_ == Open::kBlanks) {
+    while (p < end && isBlank(*p)) ++p;
+    if (p < end) {
+      open_ = Open::kNumber;
+      numberStarted_ = false;
     }
-    open_ = Open::kNone;
-    int32_t value = 0;
-    const Parse parse = number_.result(&value);
-    passed = endField(sink, passed, q, parse, value);
-    p = q;
   }
+  if (open_ == Open::kNumber && p < end) {
+    const char* const from = p;
+    const char* q = p;
+    if (!numberStarted_ && sign(*q)) ++q;
+    while (q < end && word(*q)) ++q;
+    number_.feed(from, static_cast<size_t>(q - from));
+    numberStarted_ = numberStarted_ || q > from;
+    p = q;
+    if (q < end) {
+      open_ = Open::kNone;
+      int32_t value = 0;
+      if (number_.result(&value) == Parse::kOk) {
+        p = endField(data, end, passed, q, value, sink);
+        if (p == nullptr) return;
+      }
+    }
+  }
+  if (open_ != Open::kNone) p = end;
 
   while (p < end) {
-    const char* const equals =
-        static_cast<const char*>(memchr(p, '=', static_cast<size_t>(end - p)));
-    if (equals == nullptr) break;
-    p = equals + 1;
-    const int key = keyBefore(data, equals);
+    const char* const at = nextSeparator(p, end);
+    if (at == end) break;
+    p = at + 1;
+    size_t back = 0;
+    const int key = keyBefore(data, at, &back);
     if (key < 0) continue;
+    const uint64_t atOffset = position_ + static_cast<uint64_t>(at - data);
+    if (atOffset - back < noKeyBefore_) continue;  // inside the last field
+    openKey_ = key;
     const char* q = p;
+    if (*at == ':') {
+      while (q < end && isBlank(*q)) ++q;
+      if (q == end) {
+        open_ = Open::kBlanks;
+        number_.reset();
+        break;
+      }
+    }
+    const char* const number = q;
     if (q < end && sign(*q)) ++q;
     while (q < end && word(*q)) ++q;
-    openKey_ = key;
     if (q == end) {
-      open_ = q > p ? Open::kDigits : Open::kSign;
+      open_ = Open::kNumber;
+      numberStarted_ = q > number;
       number_.reset();
-      number_.feed(p, static_cast<size_t>(q - p));
+      number_.feed(number, static_cast<size_t>(q - number));
       break;
     }
-    // parseInt32(), with the parser's short path inlined for the common
-    // few digits.
-    NumberParser number;
-    number.feed(p, static_cast<size_t>(q - p));
-    int32_t value = 0;
-    const Parse parse = number.result(&value);
-    passed = endField(sink, passed, q, parse, value);
     p = q;
+    int32_t value = 0;
+    if (parseInt32(number, static_cast<size_t>(q - number), &value) != Parse::kOk) continue;
+    p = endField(data, end, passed, q, value, sink);
+    if (p == nullptr) return;
   }
   sink.put(passed, static_cast<size_t>(end - passed));
   keepTail(data, size);
+  position_ += size;
 }
 
 void FieldScanner::finish(FieldSink& sink) {
-  if (open_ != Open::kNone) {
-    int32_t value = 0;
-    const Parse parse = number_.result(&value);
-    endField(sink, nullptr, nullptr, parse, value);
+  for (;;) {
+    if (open_ == Open::kHeld) {
+      judgeHeld(nullptr, 0, true, sink);
+      continue;
+    }
+    if (open_ == Open::kNumber) {
+      int32_t value = 0;
+      if (number_.result(&value) == Parse::kOk) {
+        const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
+        record(judge(nullptr, 0, true, text), position_, text, sink);
+      }
+    }
+    break;
   }
+  reset();
+}
+
+void FieldScanner::abandon(FieldSink& sink) {
+  if (open_ == Open::kHeld) sink.put(held_.data(), held_.size());
+  reset();
+}
+
+void FieldScanner::reset() {
   open_ = Open::kNone;
+  held_.clear();
   tailSize_ = 0;
+  position_ = 0;
+  noKeyBefore_ = 0;
 }
 
 std::string enumerationNames(const std::vector<Kind>& kinds, size_t width) {
@@ -212,59 +370,86 @@ std::string enumerationNames(const std::vector<Kind>& kinds, size_t width) {
   return names;
 }
 
-bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
-                  std::vector<AnnotateKey>* keys, std::string* error) {
-  keys->clear();
-  if (operands.empty()) {
-    for (const Kind& kind : kinds) {
-      keys->push_back({kind.name, &kind});
-      if (kind.enumeration != nullptr) keys->push_back({kind.enumeration, &kind});
-    }
-    return true;
+namespace {
+
+// A KEY as --annotate takes it.
+bool validKey(const std::string& key) {
+  if (key.empty() || key.size() > FieldScanner::kMaxKeyLength) return false;
+  for (const char c : key) {
+    if (!isWordByte(c)) return false;
   }
+  return true;
+}
+
+// The key of one operand: a KIND or an enumeration name, each of its kind,
+// or KEY=KIND.
+bool operandKey(const char* operand, const std::vector<Kind>& kinds, AnnotateKey* key,
+                std::string* error) {
+  const char* const equals = strchr(operand, '=');
+  if (equals == nullptr) {
+    key->name = operand;
+    key->kind = findKind(kinds, key->name, KindNames::kKindsAndEnumerations);
+    if (key->kind != nullptr) return true;
+    *error = "unknown key " + quote(operand) + " (a KIND: " + kindNames(kinds) +
+             "; an enumeration name; or KEY=KIND)";
+    return false;
+  }
+  key->name.assign(operand, static_cast<size_t>(equals - operand));
+  key->kind = findKind(kinds, equals + 1);
+  if (key->kind == nullptr) {
+    *error = "unknown kind " + quote(equals + 1) + " in " + quote(operand) +
+             " (one of: " + kindNames(kinds) + ")";
+    return false;
+  }
+  if (!validKey(key->name)) {
+    *error = "invalid key " + quote(key->name.data(), key->name.size()) + " in " + quote(operand) +
+             " (1 to 64 ASCII letters, digits or _)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool annotateKeys(const std::vector<const char*>& operands, bool only,
+                  const std::vector<Kind>& kinds, std::vector<AnnotateKey>* keys,
+                  std::string* error) {
+  keys->clear();
+  if (only && operands.empty()) {
+    *error = "--only needs a KEY";
+    return false;
+  }
+  // The operands' keys, each once: one given twice must have one kind.
+  std::vector<AnnotateKey> given;
   for (const char* operand : operands) {
-    const char* const equals = strchr(operand, '=');
-    AnnotateKey key{
-        std::string(operand, equals ? static_cast<size_t>(equals - operand) : strlen(operand)),
-        nullptr};
-    if (equals == nullptr) {
-      for (const Kind& kind : kinds) {
-        if (key.name == kind.name ||
-            (kind.enumeration != nullptr && key.name == kind.enumeration)) {
-          key.kind = &kind;
-        }
-      }
-      if (key.kind == nullptr) {
-        *error = "unknown key " + quote(operand) + " (a KIND: " + kindNames(kinds) +
-                 "; an enumeration name; or KEY=KIND)";
-        return false;
-      }
-    } else {
-      key.kind = findKind(kinds, equals + 1);
-      if (key.kind == nullptr) {
-        *error = "unknown kind " + quote(equals + 1) + " in " + quote(operand) +
-                 " (one of: " + kindNames(kinds) + ")";
-        return false;
-      }
-      bool wordOnly = !key.name.empty() && key.name.size() <= FieldScanner::kMaxKeyLength;
-      for (const char c : key.name) wordOnly = wordOnly && word(c);
-      if (!wordOnly) {
-        *error = "invalid key " + quote(key.name.data(), key.name.size()) + " in " +
-                 quote(operand) + " (1 to 64 ASCII letters, digits and _)";
-        return false;
-      }
-    }
+    AnnotateKey key;
+    if (!operandKey(operand, kinds, &key, error)) return false;
     bool repeated = false;
-    for (const AnnotateKey& other : *keys) {
+    for (const AnnotateKey& other : given) {
       if (other.name != key.name) continue;
       if (other.kind != key.kind) {
-        *error =
-            "key " + quote(operand) + " given as " + other.kind->name + " and as " + key.kind->name;
+        *error = "key " + quote(key.name.data(), key.name.size()) + " given as " +
+                 other.kind->name + " and as " + key.kind->name;
         return false;
       }
       repeated = true;
     }
-    if (!repeated) keys->push_back(std::move(key));
+    if (!repeated) given.push_back(std::move(key));
+  }
+  if (!only) {
+    for (const Kind& kind : kinds) {
+      keys->push_back({kind.name, &kind});
+      if (kind.enumeration != nullptr) keys->push_back({kind.enumeration, &kind});
+    }
+  }
+  for (AnnotateKey& key : given) {
+    bool isDefault = false;
+    for (AnnotateKey& other : *keys) {
+      if (other.name != key.name) continue;
+      other.kind = key.kind;  // a default KEY given another kind
+      isDefault = true;
+    }
+    if (!isDefault) keys->push_back(std::move(key));
   }
   return true;
 }
@@ -276,11 +461,13 @@ class Annotator : public FieldSink {
  public:
   Annotator(const std::vector<AnnotateKey>& keys, Output& out) : keys_(keys), out_(out) {}
   void put(const char* data, size_t size) override { out_.put(data, size); }
-  void field(size_t key, int32_t value) override {
+  std::string_view text(size_t key, int32_t value) override {
     const Row* const row = keys_[key].kind->find(value);
-    if (row == nullptr) return;
+    return row == nullptr ? std::string_view() : std::string_view(row->text, row->length);
+  }
+  void annotation(std::string_view text) override {
     out_.put('(');
-    out_.put(row->text, row->length);
+    out_.put(text.data(), text.size());
     out_.put(')');
   }
 
@@ -298,8 +485,12 @@ bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& 
   Annotator annotator(keys, out);
   LineReader::Piece piece;
   while (reader.nextBytes(&piece)) scanner.feed(piece.data, piece.size, annotator);
+  if (reader.error() != 0) {
+    scanner.abandon(annotator);
+    return false;
+  }
   scanner.finish(annotator);
-  return reader.error() == 0;
+  return true;
 }
 
 }  // namespace zelname

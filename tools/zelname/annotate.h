@@ -1,8 +1,8 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
-// zelname --annotate: finds the KEY=NUMBER fields of a byte stream, however
-// it is cut into chunks, and passes every byte through unchanged, telling
-// its sink where each field ends so that a display text can go there.
+// zelname --annotate: finds the fields of a byte stream, however it is cut
+// into chunks, and passes every byte through unchanged, with "(TEXT)" after
+// each field that has a text and does not have it already.
 #ifndef ZELUTILS_TOOLS_ZELNAME_ANNOTATE_H
 #define ZELUTILS_TOOLS_ZELNAME_ANNOTATE_H
 
@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "number.h"
@@ -19,18 +20,21 @@
 
 namespace zelname {
 
-// ASCII letters, digits and _: the bytes of a key and of a number, and the
-// bytes that may not touch a field on either side.
-bool isWordByte(unsigned char c);
-
 // Where a scanner's output goes, in stream order.
 class FieldSink {
  public:
   // Input bytes, unchanged; every byte of the input goes through here once.
   virtual void put(const char* data, size_t size) = 0;
-  // A field of keys[key] with this value ends here: its number was the last
-  // byte put, and the byte after it (if any) comes next.
-  virtual void field(size_t key, int32_t value) = 0;
+  // The text a field of keys[key] with this value gets, or an empty view
+  // for none. Asked again for the same field when the bytes after it come
+  // in a later chunk.
+  virtual std::string_view text(size_t key, int32_t value) = 0;
+  // "(TEXT)" right after a field's number.
+  virtual void annotation(std::string_view text) {
+    put("(", 1);
+    put(text.data(), text.size());
+    put(")", 1);
+  }
 
  protected:
   // Virtual although no one deletes through a FieldSink: the platform builds
@@ -39,21 +43,32 @@ class FieldSink {
   virtual ~FieldSink() = default;
 };
 
-// A field is KEY=NUMBER with KEY one of the keys, at the start of the stream
-// or after a byte that is not a word byte, and NUMBER an optional + or -
-// followed by word bytes that zelname reads as a 32-bit number, up to the end
-// of the stream or a byte that is not a word byte. Lines need no handling of
+// A field is KEY=NUMBER, KEY: NUMBER, "KEY": NUMBER or 'KEY': NUMBER, with
+// KEY one of the keys:
+// - an unquoted KEY starts the stream or follows a byte that is not a word
+//   byte (an ASCII letter, digit or _); a quoted one is all that is between
+//   its quotes, which match;
+// - '=' comes right after the KEY; ':' right after it or its closing quote,
+//   and then any blanks (spaces and tabs);
+// - NUMBER is an optional + or - and word bytes that zelname reads as a
+//   32-bit number, followed by the end of the stream or by a byte that is
+//   not a word byte, but not by '.', ':', '-' or '/' with a digit right
+//   after it (a decimal, a time, a range, a version);
+// - fields do not overlap: a KEY that starts before the end of the last
+//   field's number, or inside the "(TEXT)" it already has, is none.
+// A field followed by "(TEXT)", TEXT exactly its text, gets nothing more:
+// annotating an annotated stream changes nothing. Lines need no handling of
 // their own: a newline is not a word byte.
 //
 // The scanner holds no more than a key's length of the bytes already passed
-// on, and parses a number cut by the end of a chunk as its bytes go by, so a
-// stream of any length, with lines of any length, goes through in flat memory.
+// on and the text's length of those after a number, and parses a number cut
+// by the end of a chunk as its bytes go by, so a stream of any length, with
+// lines of any length, goes through in flat memory.
 class FieldScanner {
  public:
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
-  // field() gets its index.
+  // the sink's text() gets its index.
   explicit FieldScanner(std::vector<std::string> keys);
-  // It points into its own keys.
   FieldScanner(const FieldScanner&) = delete;
   FieldScanner& operator=(const FieldScanner&) = delete;
 
@@ -63,20 +78,34 @@ class FieldScanner {
   void feed(const char* data, size_t size, FieldSink& sink);
   // The end of the stream, which ends a number still open.
   void finish(FieldSink& sink);
+  // The stream cut short (a read error): what is held goes out as it came,
+  // and a field not yet judged gets no text. Then a new stream may start.
+  void abandon(FieldSink& sink);
 
  private:
-  // The key whose name is the word that ends just before chunk[at] (the
-  // bytes before the chunk are in tail_), or -1.
-  int keyBefore(const char* chunk, const char* at) const;
-  // The same for a word that starts before the chunk, length bytes in it.
-  int keyAcrossChunks(const char* chunk, size_t length) const;
+  enum class Verdict : uint8_t { kUndecided, kNoField, kField, kAnnotate, kAnnotated };
+
+  void scan(const char* data, size_t size, FieldSink& sink);
+  // The key whose field's separator is at `at` (data is the chunk, the
+  // bytes before it are in tail_), or -1; *back is how far before `at` the
+  // KEY starts.
+  int keyBefore(const char* data, const char* at, size_t* back) const;
+  int keyAcrossChunks(const char* data, const char* at, size_t* back) const;
   int findKey(const char* name, size_t length) const;
+  // What a field with this text is, from the bytes after its number
+  // (ended: no more come).
+  static Verdict judge(const char* after, size_t size, bool ended, std::string_view text);
+  // The field whose number ended at `at` (passed: the bytes before it not
+  // yet put): its text, if it gets one, goes out. Returns where the scan
+  // goes on, or null when the rest of the chunk is held to judge it.
+  const char* endField(const char* data, const char* end, const char*& passed, const char* at,
+                       int32_t value, FieldSink& sink);
+  // The verdict on the held field, given the next chunk: false when the
+  // whole chunk went to the held bytes.
+  bool judgeHeld(const char* data, size_t size, bool ended, FieldSink& sink);
+  void record(Verdict verdict, uint64_t numberEnd, std::string_view text, FieldSink& sink);
   void keepTail(const char* data, size_t size);
-  // The open key's number ends at end and parsed so: a field with a value
-  // goes to sink after the bytes from passed to end. Returns where the bytes
-  // not yet passed on now start.
-  const char* endField(FieldSink& sink, const char* passed, const char* end, Parse parse,
-                       int32_t value) const;
+  void reset();
 
   std::vector<std::string> keys_;
   size_t longestKey_ = 0;
@@ -94,17 +123,24 @@ class FieldScanner {
   uint32_t endingsFrom_[257] = {};
 
   // The last bytes of the stream before the current chunk: enough to see
-  // the longest key and the byte before it.
-  char tail_[kMaxKeyLength + 1];
+  // the longest key, its quotes and the byte before it.
+  char tail_[kMaxKeyLength + 2];
   size_t tailSize_ = 0;
+  uint64_t position_ = 0;     // the offset in the stream of the current chunk
+  uint64_t noKeyBefore_ = 0;  // the end of the last field, "(TEXT)" included
 
-  // A field whose number the next chunk goes on with, parsed as it goes by.
-  enum class Open { kNone, kSign, kDigits } open_ = Open::kNone;
+  // A field whose blanks, number or following bytes the next chunk goes on
+  // with: its number parsed as it goes by.
+  enum class Open : uint8_t { kNone, kBlanks, kNumber, kHeld } open_ = Open::kNone;
+  bool numberStarted_ = false;  // kNumber: a sign is no longer allowed
   int openKey_ = -1;
+  int32_t value_ = 0;  // kHeld
   NumberParser number_;
+  std::string held_;  // kHeld: the bytes after the number, not yet put
 };
 
-// One key of zelname --annotate: the word before = in the log, and its kind.
+// One key of zelname --annotate: the word before the separator in the log,
+// and its kind.
 struct AnnotateKey {
   std::string name;
   const Kind* kind;
@@ -115,15 +151,18 @@ struct AnnotateKey {
 // longer name has a line of its own).
 std::string enumerationNames(const std::vector<Kind>& kinds, size_t width = SIZE_MAX);
 
-// The keys the operands of --annotate ask for: with none, each kind's name
-// and its enumeration's name; otherwise each operand, a KIND, an enumeration
-// name, or KEY=KIND. kinds are loadKinds()'s. False with a usage error's
-// message in *error.
-bool annotateKeys(const std::vector<const char*>& operands, const std::vector<Kind>& kinds,
-                  std::vector<AnnotateKey>* keys, std::string* error);
+// The keys of --annotate: each kind's name and its enumeration's name, each
+// of its kind, and the operands, each a KIND, an enumeration name, or
+// KEY=KIND (a default KEY so takes that kind). only: the operands alone, of
+// which there must be one at least. kinds are loadKinds()'s. False with a
+// usage error's message in *error.
+bool annotateKeys(const std::vector<const char*>& operands, bool only,
+                  const std::vector<Kind>& kinds, std::vector<AnnotateKey>* keys,
+                  std::string* error);
 
-// Writes the lines of reader to out with "(TEXT)" after each field that has
-// a display text. False on a read error (reader.error() is its cause).
+// Writes the bytes of reader to out with "(TEXT)" after each field that has
+// a display text. False on a read error (reader.error() is its cause): then
+// a field cut by it goes out without a text.
 bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out);
 
 }  // namespace zelname

@@ -65,10 +65,4 @@ void NumberParser::feedBytes(const char* p, size_t size) {
   }
 }
 
-Parse parseInt32(const char* text, size_t size, int32_t* value) {
-  NumberParser parser;
-  parser.feed(text, size);
-  return parser.result(value);
-}
-
 }  // namespace zelname

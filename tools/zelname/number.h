@@ -3,11 +3,13 @@
 // zelname's integers: an optional + or - sign, then decimal digits (a
 // leading 0 is still decimal) or 0x or 0X and hexadecimal digits, parsed as
 // their bytes go by, so a number of any length costs no memory.
-#ifndef ZELNAME_NUMBER_H
-#define ZELNAME_NUMBER_H
+#ifndef ZELUTILS_TOOLS_ZELNAME_NUMBER_H
+#define ZELUTILS_TOOLS_ZELNAME_NUMBER_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "ascii.h"
 
 namespace zelname {
 
@@ -58,15 +60,20 @@ class NumberParser {
   uint64_t magnitude_ = 0;
 };
 
-// The whole of text/size as a number.
-Parse parseInt32(const char* text, size_t size, int32_t* value);
+// The whole of text/size as a number. Inline: the field scanner calls it for
+// every number of a log.
+inline Parse parseInt32(const char* text, size_t size, int32_t* value) {
+  NumberParser parser;
+  parser.feed(text, size);
+  return parser.result(value);
+}
 
 // Whether text starts as a number does: a digit, + or -. Every display text
 // starts with a letter, so such a VALUE must be a valid integer.
 inline bool startsLikeANumber(const char* text, size_t size) {
-  return size > 0 && ((*text >= '0' && *text <= '9') || *text == '+' || *text == '-');
+  return size > 0 && (isDigit(*text) || *text == '+' || *text == '-');
 }
 
 }  // namespace zelname
 
-#endif  // ZELNAME_NUMBER_H
+#endif  // ZELUTILS_TOOLS_ZELNAME_NUMBER_H

@@ -8,6 +8,8 @@
 
 #include <charconv>
 
+#include "message.h"
+
 namespace zelname {
 namespace {
 
@@ -65,21 +67,10 @@ void writeFailed(int cause) {
     exitHook = nullptr;  // a failure inside the hook must not come back here
     hook();
   }
-  static constexpr char kPrefix[] = "zelname: write error: ";
-  const char* const reason = strerror(cause);
-  char line[256];
-  size_t size = 0;
-  auto append = [&](const char* text, size_t length) {
-    length = length < sizeof line - size ? length : sizeof line - size;
-    memcpy(line + size, text, length);
-    size += length;
-  };
-  append(kPrefix, sizeof kPrefix - 1);
-  append(reason, strlen(reason));
-  append("\n", 1);
-  if (write(STDERR_FILENO, line, size) < 0) {
-    // Nothing is left to tell; the status says it.
-  }
+  // A buffer of its own: the one that failed may be the messages' too.
+  Output error(STDERR_FILENO, Output::OnError::kDrop, 256);
+  putMessage(error, {"write error: ", strerror(cause)});
+  error.flush();
   exit(1);
 }
 

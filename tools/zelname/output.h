@@ -3,8 +3,8 @@
 // zelname's output: a block buffer per descriptor. A line costs a copy into
 // the block; the block goes out when full, when the program is about to wait
 // for input (so a live log's lines show as they arrive) and at exit.
-#ifndef ZELNAME_OUTPUT_H
-#define ZELNAME_OUTPUT_H
+#ifndef ZELUTILS_TOOLS_ZELNAME_OUTPUT_H
+#define ZELUTILS_TOOLS_ZELNAME_OUTPUT_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -89,4 +89,4 @@ class Output {
 
 }  // namespace zelname
 
-#endif  // ZELNAME_OUTPUT_H
+#endif  // ZELUTILS_TOOLS_ZELNAME_OUTPUT_H

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // zelname's input: lines of any length, whatever bytes they hold, handed
 // over in the pieces that read() brought, so no line is ever held whole.
-#ifndef ZELNAME_READER_H
-#define ZELNAME_READER_H
+#ifndef ZELUTILS_TOOLS_ZELNAME_READER_H
+#define ZELUTILS_TOOLS_ZELNAME_READER_H
 
 #include <stddef.h>
 #include <string.h>
@@ -75,4 +75,4 @@ class LineReader {
 
 }  // namespace zelname
 
-#endif  // ZELNAME_READER_H
+#endif  // ZELUTILS_TOOLS_ZELNAME_READER_H

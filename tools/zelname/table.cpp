@@ -8,9 +8,9 @@
 
 #include <zelutils/ZelUtils.h>
 
+#include "json.h"
 #include "kinds.h"
 #include "output.h"
-#include "text.h"
 
 namespace zelname {
 namespace {
@@ -86,9 +86,13 @@ std::string kindNames(const std::vector<Kind>& kinds) {
   return names;
 }
 
-const Kind* findKind(const std::vector<Kind>& kinds, const char* name) {
+const Kind* findKind(const std::vector<Kind>& kinds, std::string_view name, KindNames names) {
   for (const Kind& kind : kinds) {
-    if (strcmp(kind.name, name) == 0) return &kind;
+    if (name == kind.name) return &kind;
+    if (names == KindNames::kKindsAndEnumerations && kind.enumeration != nullptr &&
+        name == kind.enumeration) {
+      return &kind;
+    }
   }
   return nullptr;
 }

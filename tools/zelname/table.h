@@ -1,13 +1,14 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
 // zelname's copy of the library's tables, indexed by value.
-#ifndef ZELNAME_TABLE_H
-#define ZELNAME_TABLE_H
+#ifndef ZELUTILS_TOOLS_ZELNAME_TABLE_H
+#define ZELUTILS_TOOLS_ZELNAME_TABLE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,14 @@ std::vector<Kind> loadKinds();
 // "cmd msg ...", for the help and the usage errors.
 std::string kindNames(const std::vector<Kind>& kinds);
 
-const Kind* findKind(const std::vector<Kind>& kinds, const char* name);
+// Which names find a kind: its KIND only (a KIND operand, KEY=KIND), or its
+// enumeration's name too (a KEY of --annotate).
+enum class KindNames { kKinds, kKindsAndEnumerations };
+
+// The one lookup of a kind by name: the whole name, exactly, or null.
+const Kind* findKind(const std::vector<Kind>& kinds, std::string_view name,
+                     KindNames names = KindNames::kKinds);
 
 }  // namespace zelname
 
-#endif  // ZELNAME_TABLE_H
+#endif  // ZELUTILS_TOOLS_ZELNAME_TABLE_H

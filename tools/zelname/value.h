@@ -3,15 +3,17 @@
 // One VALUE judged as its bytes go by: blanks (space, tab) before it and
 // blanks and carriage returns after it are not part of it; its number is
 // parsed and its first bytes kept for the text match and the message.
-#ifndef ZELNAME_VALUE_H
-#define ZELNAME_VALUE_H
+#ifndef ZELUTILS_TOOLS_ZELNAME_VALUE_H
+#define ZELUTILS_TOOLS_ZELNAME_VALUE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ascii.h"
+#include "message.h"
 #include "number.h"
+#include "quote.h"
 #include "table.h"
-#include "text.h"
 
 // For the few functions that every byte of a VALUE goes through.
 #define ZELNAME_HOT inline __attribute__((always_inline))
@@ -35,7 +37,7 @@ class Value {
   // line, an argument): then a VALUE in one piece is not copied at all.
   ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
     if (!started_) {
-      while (size > 0 && (*data == ' ' || *data == '\t')) ++data, --size;
+      while (size > 0 && isBlank(*data)) ++data, --size;
       if (size == 0) return;
       started_ = true;
       if (lasting) head_ = data;
@@ -69,8 +71,6 @@ class Value {
   Parse number(int32_t* value) const { return number_.result(value); }
 
  private:
-  static bool isTrailing(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
   bool started_ = false;
   uint64_t length_ = 0;   // bytes since the leading blanks
   uint64_t trimmed_ = 0;  // of them, up to the last one that is not trailing
@@ -107,4 +107,4 @@ inline void decode(const Kind& kind, const Value& value, Decoded* result) {
 
 }  // namespace zelname
 
-#endif  // ZELNAME_VALUE_H
+#endif  // ZELUTILS_TOOLS_ZELNAME_VALUE_H

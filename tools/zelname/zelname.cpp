@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables. This file holds the
-// options and the shape of the output; the pieces it is made of are
-// text.h (UTF-8, JSON, shell quoting), number.h, value.h (one VALUE as it
-// streams), reader.h (lines of standard input), output.h and table.h.
-#include <errno.h>
-#include <stdio.h>
+// options and which job they ask for; the jobs are printer.h (the results of
+// VALUEs and --list) and annotate.h (--annotate), over message.h (messages
+// and their place), quote.h (shell quoting), json.h (UTF-8 and JSON),
+// number.h, value.h (one VALUE as it streams), reader.h (standard input),
+// output.h and table.h.
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "annotate.h"
+#include "ascii.h"
+#include "message.h"
 #include "output.h"
+#include "printer.h"
+#include "quote.h"
 #include "reader.h"
 #include "table.h"
-#include "text.h"
-#include "value.h"
 
 #ifndef ZELUTILS_VERSION
 #define ZELUTILS_VERSION "unknown"
@@ -51,16 +53,25 @@ constexpr char kHelp[] =
     "\n"
     "With --annotate, standard input is a log: each line is written as it came,\n"
     "byte for byte, and before the next line is waited for, except that (TEXT)\n"
-    "goes right after each KEY=NUMBER field that has a display text. KEY starts\n"
-    "the line or follows a byte that is not an ASCII letter, digit or _; NUMBER is\n"
-    "an integer as above, in the 32-bit range, followed by the end of the line or\n"
-    "by such a byte. The keys are the KINDs and the names of their enumerations,\n"
+    "goes right after each field that has a display text. A field is KEY=NUMBER,\n"
+    "KEY:NUMBER, \"KEY\":NUMBER or 'KEY':NUMBER, with any spaces and tabs after\n"
+    "the colon. An unquoted KEY starts the line or follows a byte that is not an\n"
+    "ASCII letter, digit or _. NUMBER is an integer as above, in the 32-bit range,\n"
+    "followed by the end of the line or by a byte that is not a letter, digit or\n"
+    "_, but not by '.', ':', '-' or '/' and a digit: in 1.5, 1:30, 3-5 or 1/2 the\n"
+    "1 or the 3 is no value. After a field the search goes on after its number.\n"
+    "A field already followed by its (TEXT) gets nothing more, so a log annotated\n"
+    "twice is the log annotated once. The keys are the KINDs and the names of\n"
+    "their enumerations,\n"
     "@ENUMS@,\n"
-    "each of its kind; with KEYs, just those: a KIND, an enumeration name, or\n"
-    "KEY=KIND for a field of another name. --json does not apply to --annotate.\n"
+    "each of its kind, and the KEYs given: a KIND, an enumeration name, or\n"
+    "KEY=KIND for a field of another name or a default KEY of another kind; with\n"
+    "--only, just the KEYs given. A KEY is 1 to 64 ASCII letters, digits or _.\n"
+    "--json does not apply to --annotate.\n"
     "\n"
     "      --annotate  copy the log on standard input, adding the text of each\n"
-    "                  KEY=NUMBER field\n"
+    "                  field\n"
+    "      --only     with --annotate, decode the fields of the KEYs given only\n"
     "      --list     print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
     "      --json     print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
     "                 instead; for VALUEs each object also has \"input\" (the VALUE\n"
@@ -95,7 +106,9 @@ constexpr char kHelp[] =
     "                               rat=1(rat_wlan) ret=7\n"
     "  adb logcat | zelname --annotate request=cmd tech=rat\n"
     "                               decode the request= and tech= fields of a live\n"
-    "                               log as it comes\n";
+    "                               log as it comes, and the default keys' fields\n"
+    "  zelname --annotate --only cmd <log\n"
+    "                               decode the cmd fields alone\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -107,20 +120,6 @@ constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
 
 Output out(STDOUT_FILENO, Output::OnError::kExit);
 Output errors(STDERR_FILENO, Output::OnError::kDrop);
-// Where messages go: their own buffer, or standard output's when both are the
-// same file (">log 2>&1", a terminal), so that they keep their place among
-// the lines.
-Output* messages = &errors;
-
-void flushMessages() {
-  if (messages != &out) errors.flush();
-}
-
-// Both streams out: before waiting for input and at exit.
-void flushAll() {
-  out.flush();
-  flushMessages();
-}
 
 bool sameFile(int a, int b) {
   struct stat first, second;
@@ -128,251 +127,17 @@ bool sameFile(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
-// One line on stderr, in its place after what stdout already holds.
-void complain(const char* what, size_t size) {
-  if (messages != &out) out.flush();
-  messages->put("zelname: ");
-  messages->put(what, size);
-  messages->put('\n');
-  flushAll();
-}
+Messages messages(out, errors, sameFile(STDOUT_FILENO, STDERR_FILENO));
 
-void complain(const std::string& message) { complain(message.data(), message.size()); }
+void flushAll() { messages.flush(); }
+void flushMessages() { messages.flushMessages(); }
 
 [[noreturn]] void usageError(const std::string& message) {
-  complain(message + "\nTry 'zelname --help' for more information.");
+  messages.report({message, "\nTry 'zelname --help' for more information."});
   exit(2);
 }
 
-// The blanks a line of standard input starts with, held until the line is
-// known not to be blank: the first kInMemory bytes in memory and the rest in
-// an unnamed temporary file, so that no line costs its length in memory (if
-// no temporary file can be made, they stay in memory).
-class HeldBlanks {
- public:
-  HeldBlanks() = default;
-  HeldBlanks(const HeldBlanks&) = delete;
-  HeldBlanks& operator=(const HeldBlanks&) = delete;
-  ~HeldBlanks() {
-    if (file_ != nullptr) fclose(file_);
-  }
-
-  void add(const char* data, size_t size) {
-    if (spilled_ == 0 && size <= kInMemory - memory_.size()) {
-      memory_.append(data, size);
-      return;
-    }
-    if (file_ == nullptr && spilled_ == 0 && (file_ = tmpfile()) == nullptr) {
-      memory_.append(data, size);
-      return;
-    }
-    if (fwrite(data, 1, size, file_) != size) fail();
-    spilled_ += size;
-  }
-
-  // Hands what is held to sink(data, size), in order, and forgets it.
-  template <typename Sink>
-  void replay(Sink&& sink) {
-    sink(memory_.data(), memory_.size());
-    if (spilled_ > 0) {
-      if (fflush(file_) != 0 || fseek(file_, 0, SEEK_SET) != 0) fail();
-      char block[1 << 16];
-      for (size_t left = spilled_; left > 0;) {
-        const size_t got = fread(block, 1, left < sizeof block ? left : sizeof block, file_);
-        if (got == 0) fail();
-        sink(block, got);
-        left -= got;
-      }
-    }
-    clear();
-  }
-
-  bool empty() const { return memory_.empty() && spilled_ == 0; }
-
-  void clear() {
-    memory_.clear();
-    if (spilled_ > 0) {
-      if (fseek(file_, 0, SEEK_SET) != 0 || ftruncate(fileno(file_), 0) != 0) fail();
-      spilled_ = 0;
-    }
-  }
-
- private:
-  static constexpr size_t kInMemory = size_t{1} << 16;
-
-  [[noreturn]] void fail() {
-    complain(std::string("temporary file error: ") + strerror(errno));
-    exit(1);
-  }
-
-  std::string memory_;
-  FILE* file_ = nullptr;
-  uint64_t spilled_ = 0;
-};
-
-// Writes each VALUE's result as text or as a JSON object.
-class Printer {
- public:
-  explicit Printer(bool json) : json_(json), input_(out) {
-    if (json_) out.put('[');
-  }
-
-  // A VALUE in pieces: start(), add() for each piece, end(). A blank line of
-  // standard input (skipBlank) is skipped and counts as decoded; a blank
-  // argument is a VALUE without a match.
-  ZELNAME_HOT void start(const Kind& kind, bool skipBlank) {
-    kind_ = &kind;
-    value_.reset();
-    holding_ = json_ && skipBlank;
-    skipBlank_ = skipBlank;
-    if (json_ && !holding_) startElement();
-  }
-
-  ZELNAME_HOT void add(const char* data, size_t size, bool lasting) {
-    // The VALUE sees every byte, held blanks too: a CR among them is part
-    // of it.
-    if (json_ && (!holding_ || hold(data, size))) input_.add(data, size);
-    value_.add(data, size, lasting);
-  }
-
-  // False on a miss.
-  ZELNAME_HOT bool end() {
-    if (value_.size() == 0 && skipBlank_) {  // JSON too: still holding
-      held_.clear();
-      return true;
-    }
-    decode(*kind_, value_, &result_);
-    const Kind& kind = *kind_;
-    if (json_) {
-      input_.end();
-      if (result_.row != nullptr) {
-        out.put(result_.row->json.data(), result_.row->json.size());
-      } else {
-        out.put(", \"value\": ");
-        if (result_.hasValue) {
-          out.putDecimal(result_.value);
-        } else {
-          out.put("null");
-        }
-        out.put(", \"text\": null, \"error\": ");
-        writeJson(out, result_.error.data(), result_.error.size());
-        out.put('}');
-      }
-    } else if (result_.row == nullptr) {
-      messages->put("zelname: ");
-      messages->put(kind.name, strlen(kind.name));
-      messages->put(": ");
-      messages->put(result_.error.data(), result_.error.size());
-      messages->put('\n');
-    } else {
-      const Row& row = *result_.row;
-      if (result_.fromNumber) {
-        out.putPadded(row.textLine.data(), row.textLineSize);
-      } else {
-        out.putPadded(row.valueLine.data(), row.valueLineSize);
-      }
-    }
-    return result_.row != nullptr;
-  }
-
-  bool value(const Kind& kind, const char* input, size_t size) {
-    start(kind, false);
-    add(input, size, true);
-    return end();
-  }
-
-  void row(const Kind& kind, const Row& row) {
-    if (json_) {
-      separate();
-      out.put(kind.json.data(), kind.json.size());
-      out.put(row.json.data(), row.json.size());
-    } else {
-      out.put(kind.name, strlen(kind.name));
-      out.put('\t');
-      out.putDecimal(row.value);
-      out.put('\t');
-      out.put(row.text, row.length);
-      out.put('\n');
-    }
-  }
-
-  void finish() {
-    if (!json_) return;
-    if (first_) {
-      out.put("]\n");
-    } else {
-      out.put("\n]\n");
-    }
-  }
-
- private:
-  void separate() {
-    if (first_) {
-      out.put("\n  ");
-    } else {
-      out.put(",\n  ");
-    }
-    first_ = false;
-  }
-
-  // The element of a line of standard input starts only once the line is
-  // known not to be blank: until then its blanks are held. False while the
-  // line is still blank.
-  bool hold(const char* data, size_t size) {
-    size_t blank = 0;
-    while (blank < size && (data[blank] == ' ' || data[blank] == '\t' || data[blank] == '\r'))
-      ++blank;
-    if (blank == size) {
-      held_.add(data, size);
-      return false;
-    }
-    holding_ = false;
-    startElement();
-    if (!held_.empty()) {
-      held_.replay([this](const char* blanks, size_t length) { input_.add(blanks, length); });
-    }
-    return true;
-  }
-
-  void startElement() {
-    // ",\n  {...\"input\": " in one copy; the first element goes without
-    // the comma.
-    const std::string& start = kind_->jsonInput;
-    out.put(start.data() + first_, start.size() - first_);
-    first_ = false;
-    input_.begin();
-  }
-
-  bool json_;
-  bool first_ = true;
-  const Kind* kind_ = nullptr;
-  bool holding_ = false;
-  bool skipBlank_ = false;
-  HeldBlanks held_;
-  JsonString input_;
-  Value value_;
-  Decoded result_;
-};
-
-// The VALUEs of standard input, one per line, decoded as their bytes arrive.
-bool decodeStandardInput(const Kind& kind, Printer& printer) {
-  LineReader reader(STDIN_FILENO, flushAll);
-  bool allDecoded = true;
-  LineReader::Piece piece;
-  printer.start(kind, true);
-  while (reader.next(&piece)) {
-    printer.add(piece.data, piece.size, piece.ends);
-    if (piece.ends) {
-      if (!printer.end()) allDecoded = false;
-      printer.start(kind, true);
-    }
-  }
-  if (reader.error() != 0) {
-    complain(std::string("read error: ") + strerror(reader.error()));
-    return false;
-  }
-  return allDecoded;
-}
+void readFailed(int cause) { messages.report({"read error: ", strerror(cause)}); }
 
 int finish(int status) {
   flushAll();
@@ -386,36 +151,41 @@ void printHelp(const std::vector<Kind>& kinds) {
   out.put(help.data(), help.size());
 }
 
-int run(int argc, char** argv) {
-  if (sameFile(STDOUT_FILENO, STDERR_FILENO)) messages = &out;
-  Output::beforeExit(flushMessages);
-  bool listMode = false;
-  bool annotateMode = false;
+struct Options {
+  bool list = false;
+  bool annotate = false;
+  bool only = false;
   bool json = false;
   std::vector<const char*> operands;
+};
+
+// The options, anywhere among the operands, as getopt_long takes them; exits
+// after --help and --version and on a usage error.
+Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
+  Options options;
   bool optionsEnded = false;
-  const std::vector<Kind> kinds = loadKinds();
-  const std::string names = kindNames(kinds);
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // A negative number is a VALUE, not an option; so is "-".
-    if (optionsEnded || arg[0] != '-' || arg[1] == '\0' || (arg[1] >= '0' && arg[1] <= '9') ||
-        (arg[1] == '-' && arg[2] >= '0' && arg[2] <= '9')) {
-      operands.push_back(arg);
+    if (optionsEnded || arg[0] != '-' || arg[1] == '\0' || isDigit(arg[1]) ||
+        (arg[1] == '-' && isDigit(arg[2]))) {
+      options.operands.push_back(arg);
     } else if (strcmp(arg, "--") == 0) {
       optionsEnded = true;
     } else if (strcmp(arg, "--list") == 0) {
-      listMode = true;
+      options.list = true;
     } else if (strcmp(arg, "--annotate") == 0) {
-      annotateMode = true;
+      options.annotate = true;
+    } else if (strcmp(arg, "--only") == 0) {
+      options.only = true;
     } else if (strcmp(arg, "--json") == 0) {
-      json = true;
+      options.json = true;
     } else if (strcmp(arg, "--help") == 0) {
       printHelp(kinds);
-      return finish(0);
+      exit(finish(0));
     } else if (strcmp(arg, "--version") == 0) {
       out.put(kVersion, sizeof kVersion - 1);
-      return finish(0);
+      exit(finish(0));
     } else if (arg[1] == '-') {
       usageError("unrecognized option " + quote(arg));
     } else {
@@ -426,38 +196,48 @@ int run(int argc, char** argv) {
       // -Werror=unreachable-code-loop-increment.
       if (arg[1] != 'h') usageError("invalid option -- " + quote(arg + 1, 1));
       printHelp(kinds);
-      return finish(0);
+      exit(finish(0));
     }
   }
+  return options;
+}
 
-  if (annotateMode) {
-    if (listMode) usageError("--annotate and --list are exclusive");
-    if (json) usageError("--annotate writes the log as it came, not JSON: drop --json");
-    std::vector<AnnotateKey> keys;
-    std::string error;
-    if (!annotateKeys(operands, kinds, &keys, &error)) usageError(error);
-    LineReader reader(STDIN_FILENO, flushAll);
-    if (!annotate(reader, keys, out)) {
-      complain(std::string("read error: ") + strerror(reader.error()));
-      return finish(1);
-    }
-    return finish(0);
+int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
+  if (options.list) usageError("--annotate and --list are exclusive");
+  if (options.json) usageError("--annotate writes the log as it came, not JSON: drop --json");
+  std::vector<AnnotateKey> keys;
+  std::string error;
+  if (!annotateKeys(options.operands, options.only, kinds, &keys, &error)) usageError(error);
+  LineReader reader(STDIN_FILENO, flushAll);
+  if (!annotate(reader, keys, out)) {
+    readFailed(reader.error());
+    return finish(1);
   }
+  return finish(0);
+}
 
+int run(int argc, char** argv) {
+  Output::beforeExit(flushMessages);
+  const std::vector<Kind> kinds = loadKinds();
+  const Options options = parseOptions(argc, argv, kinds);
+  if (options.annotate) return runAnnotate(options, kinds);
+  if (options.only) usageError("--only goes with --annotate");
+
+  const std::vector<const char*>& operands = options.operands;
+  const std::string names = kindNames(kinds);
   const Kind* kind = nullptr;
   if (!operands.empty()) {
     kind = findKind(kinds, operands[0]);
     if (kind == nullptr)
       usageError("unknown kind " + quote(operands[0]) + " (one of: " + names + ")");
   }
-
-  if (listMode && operands.size() > 1) {
+  if (options.list && operands.size() > 1) {
     usageError("extra operand " + quote(operands[1]) + " after --list KIND");
   }
-  if (!listMode && kind == nullptr) usageError("missing KIND (one of: " + names + ")");
+  if (!options.list && kind == nullptr) usageError("missing KIND (one of: " + names + ")");
 
-  Printer printer(json);
-  if (listMode) {
+  Printer printer(out, messages, options.json);
+  if (options.list) {
     for (const Kind& each : kinds) {
       if (kind != nullptr && kind != &each) continue;
       for (const Row& row : each.rows) printer.row(each, row);
@@ -467,7 +247,12 @@ int run(int argc, char** argv) {
   }
   bool allDecoded = true;
   if (operands.size() == 1) {
-    allDecoded = decodeStandardInput(*kind, printer);
+    LineReader reader(STDIN_FILENO, flushAll);
+    allDecoded = decodeLines(reader, *kind, printer);
+    if (reader.error() != 0) {
+      readFailed(reader.error());
+      return finish(1);
+    }
   } else {
     for (size_t i = 1; i < operands.size(); ++i) {
       if (!printer.value(*kind, operands[i], strlen(operands[i]))) allDecoded = false;
