@@ -23,6 +23,10 @@ mkdir -p "$work"
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
 cp -r "$consumer" "$work/src"
+# The release being tested, as project(VERSION) says it: the file names and
+# the versions the package answers follow from it.
+release=$(grep -Eo '^project\([A-Za-z]+ VERSION [0-9.]+' "$source_dir/CMakeLists.txt" | grep -Eo '[0-9.]+$')
+IFS=. read -r major minor _ <<<"$release"
 
 # install NAME PREFIX LIBDIR INCLUDEDIR CMAKE_ARGS...: builds the library in
 # $work/NAME-build with those directories and installs it into PREFIX.
@@ -58,7 +62,7 @@ consumers() {
   echo "-- $name: pkg-config --cflags --libs zelutils"
   export PKG_CONFIG_PATH=$libdir/pkgconfig
   flags=$(pkg-config --cflags --libs zelutils) || die "$name: pkg-config does not find zelutils"
-  [[ $(pkg-config --modversion zelutils) == 1.0.0 ]] || die "$name: pkg-config version"
+  [[ $(pkg-config --modversion zelutils) == "$release" ]] || die "$name: pkg-config version"
   [[ $(pkg-config --variable=libdir zelutils) == "$libdir" ]] ||
     die "$name: pkg-config libdir $(pkg-config --variable=libdir zelutils), not $libdir"
   [[ $(pkg-config --variable=includedir zelutils) == "$includedir" ]] ||
@@ -90,21 +94,21 @@ sink_line() {
 # usual, must still find its prefix from where it lies.
 prefix=$work/prefix libdir=lib/zel-libdir includedir=include/zelutils-1
 install relative "$prefix" "$libdir" "$includedir"
-for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.so.1.0.0" \
+for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.so.$release" \
   "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
   "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1; do
   [[ -f $prefix/$file ]] || die "$file was not installed"
 done
 [[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || die "libzelutils.so does not link to the SONAME"
-[[ $(readlink "$prefix/$libdir/libzelutils.so.1") == libzelutils.so.1.0.0 ]] || die "libzelutils.so.1 does not link to the library"
-objdump -p "$prefix/$libdir/libzelutils.so.1.0.0" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
+[[ $(readlink "$prefix/$libdir/libzelutils.so.1") == "libzelutils.so.$release" ]] || die "libzelutils.so.1 does not link to the library"
+objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
 [[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
 consumers relative "$prefix/$libdir" "$prefix/$includedir"
 
 # The debug information of a plain RelWithDebInfo build names its sources
 # relative to the checkout: an absolute path would tie the installed files,
 # and the ABI baselines made from them, to the directory it was built in.
-library=$prefix/$libdir/libzelutils.so.1.0.0
+library=$prefix/$libdir/libzelutils.so.$release
 sections=$(readelf -S "$library")
 grep -q '\.debug_info' <<<"$sections" || die "the RelWithDebInfo library has no debug information"
 # The attributes and line tables that name files; not DW_AT_producer, where
@@ -118,11 +122,11 @@ else
   ok "the library's debug information names its sources without $source_dir/"
 fi
 
-echo "-- find_package(ZelUtils 2.0) must refuse 1.0.0"
+echo "-- find_package(ZelUtils 2.0) must refuse $release"
 if configure cmake-v2 "$prefix/$libdir/cmake/ZelUtils" -DZELUTILS_WANTED_VERSION=2.0 >"$work/cmake-v2.log" 2>&1; then
-  die "a 2.0 request accepted version 1.0.0"
+  die "a 2.0 request accepted version $release"
 fi
-grep -q 'version: 1\.0\.0' "$work/cmake-v2.log" || { cat "$work/cmake-v2.log"; die "the refusal does not name the version"; }
+grep -qF "version: $release" "$work/cmake-v2.log" || { cat "$work/cmake-v2.log"; die "the refusal does not name the version"; }
 
 # The version file: the same major version, no older than asked. One
 # project without a compiler asks for each version in turn.
@@ -157,7 +161,9 @@ foreach(size IN ITEMS 4 8)
   endif()
 endforeach()
 CMAKE
-versions="0.9:refused 1:accepted 1.0:accepted 1.0.0:accepted 1.1:refused 2:refused 2.0:refused 1.0...<2.0:accepted 2.0...<3.0:refused"
+# Any older release of the same major version is accepted; the next minor,
+# and the next major, are not.
+versions="0.9:refused 1:accepted 1.0:accepted 1.0.0:accepted $major.$minor:accepted $release:accepted $major.$((minor + 1)):refused 2:refused 2.0:refused 1.0...<2.0:accepted 2.0...<3.0:refused"
 cmake -S "$work/versions" -B "$work/versions/build" "-DPACKAGE_DIR=$prefix/$libdir/cmake/ZelUtils" \
   "-DVERSIONS=$(sed 's/:[a-z]*//g; s/ /;/g' <<<"$versions")" >"$work/versions.log" 2>&1 || { cat "$work/versions.log"; die "the version requests"; }
 for entry in $versions; do

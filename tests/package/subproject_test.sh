@@ -13,6 +13,8 @@ source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
 . "$(dirname "$0")/../lib.sh"
 rm -rf "$work"
 mkdir -p "$work"
+# The library's file name carries project(VERSION).
+release=$(grep -Eo '^project\([A-Za-z]+ VERSION [0-9.]+' "$source_dir/CMakeLists.txt" | grep -Eo '[0-9.]+$')
 
 # build NAME CMAKE_ARGS...: configures and builds the parent in $work/NAME.
 build() {
@@ -31,7 +33,7 @@ built() {
 
 if build plain; then
   dir=$work/plain
-  [[ $(built "$dir") == "consumer libzelutils.so.1.0.0 " ]] || fail "plain: built $(built "$dir")"
+  [[ $(built "$dir") == "consumer libzelutils.so.$release " ]] || fail "plain: built $(built "$dir")"
   "$dir/consumer" >/dev/null || fail "plain: the consumer"
   [[ -z $(find "$dir" -name CTestTestfile.cmake) ]] || fail "plain: the library registered tests"
   cmake --install "$dir" --prefix "$work/prefix" >/dev/null 2>&1
@@ -45,7 +47,7 @@ fi
 # asks for its own.
 if build with-zelname -DZELUTILS_BUILD_TOOLS=ON -DCMAKE_CXX_STANDARD=11; then
   dir=$work/with-zelname
-  [[ $(built "$dir") == "consumer libzelutils.so.1.0.0 zelname " ]] || fail "with-zelname: built $(built "$dir")"
+  [[ $(built "$dir") == "consumer libzelutils.so.$release zelname " ]] || fail "with-zelname: built $(built "$dir")"
   before=$failures
   zelname=$(find "$dir" -type f -name zelname)
   [[ -n $zelname && $("$zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || fail "with-zelname: zelname does not run"

@@ -2,71 +2,124 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # The release's version is project(VERSION) in CMakeLists.txt; the newest
-# "## X.Y.Z" heading of CHANGELOG.md, zelname's version in Android.bp and the
-# upstream part of debian/changelog's newest entry must say the same. Then
-# each way of one of them drifting is planted in a copy of the four files and
-# must be rejected, naming the file.
-# Usage: version_test.sh SOURCE_DIR
+# "## X.Y.Z - DATE" heading of CHANGELOG.md, the newest entry of
+# debian/changelog (as dpkg-parsechangelog reads it, without an epoch or a
+# Debian revision), zelname's version in Android.bp, the built zelname's
+# --version and the manual page's header must say the same, and the
+# CHANGELOG.md heading's date must be the debian/changelog entry's. Then each
+# way of one of them drifting is planted in a copy of the files (or in a
+# stand-in zelname) and must be rejected, naming the place.
+# Usage: version_test.sh SOURCE_DIR [EMULATOR...] [ZELNAME]
+#   Without ZELNAME (a build without the tool) its --version is not checked.
 set -uo pipefail
 root=$1
+shift
+zelname=("$@")
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work=
 scratch_dir work
-files=(CMakeLists.txt CHANGELOG.md Android.bp debian/changelog)
+command -v dpkg-parsechangelog >/dev/null ||
+  skip dpkg-dev "dpkg-parsechangelog not found: debian/changelog cannot be read as dpkg reads it"
+files=(CMakeLists.txt CHANGELOG.md Android.bp debian/changelog tools/zelname/zelname.1)
 
-# FILE VERSION, one line for each of the four files under DIR; VERSION is
-# empty where the file does not say one.
+# PLACE VERSION, one line for each place under DIR (and ZELNAME...); VERSION
+# is empty where the place does not say one.
 versions() {
   local dir=$1
+  shift
   echo "CMakeLists.txt $(grep -Eo '^project\([A-Za-z]+ VERSION [0-9.]+' "$dir/CMakeLists.txt" | grep -Eo '[0-9.]+$')"
-  echo "CHANGELOG.md $(sed -En 's/^## ([0-9]+\.[0-9]+\.[0-9]+)( .*)?$/\1/p' "$dir/CHANGELOG.md" | head -n 1)"
+  echo "CHANGELOG.md $(sed -En 's/^## ([0-9]+\.[0-9]+\.[0-9]+) - [0-9]{4}-[0-9]{2}-[0-9]{2}$/\1/p' "$dir/CHANGELOG.md" | head -n 1)"
+  # Without the epoch and the Debian revision a non-native version would
+  # carry; "unknown" is what dpkg-parsechangelog makes of an entry it cannot
+  # read.
+  echo "debian/changelog $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Version 2>/dev/null | grep -vx unknown | sed -E 's/^[0-9]+://; s/-[^-]*$//')"
   echo "Android.bp $(grep -Eo 'ZELUTILS_VERSION=\\"[^\\]*' "$dir/Android.bp" | cut -d'"' -f2)"
-  # Without the epoch and the Debian revision a non-native version would carry.
-  echo "debian/changelog $(sed -En '1s/^[a-z0-9.+-]+ \(([0-9]+:)?([^)]+)\).*/\2/p' "$dir/debian/changelog" | sed -E 's/-[^-]*$//')"
+  echo "zelname.1 $(sed -En '/^\.TH /{s/.*"libzelutils ([^"]*)".*/\1/p;q}' "$dir/tools/zelname/zelname.1")"
+  [[ $# == 0 ]] || echo "zelname $("$@" --version | sed -En '1s/^zelname \(libzelutils\) //p')"
 }
 
-# Succeeds when the four files under DIR give one version; otherwise says
-# which file gives none, or every file's version.
-agree() {
-  local file version listed=() missing=0
-  while read -r file version; do
-    [[ -n $version ]] || { echo "$file: no version found"; missing=1; }
-    listed+=("$file ${version:-none}")
-  done <<<"$(versions "$1")"
-  [[ $missing == 0 && $(versions "$1" | cut -d' ' -f2 | sort -u | wc -l) == 1 ]] && return
+# The date of the newest release heading of CHANGELOG.md, and the day
+# (UTC) of debian/changelog's newest entry.
+dates() {
+  echo "CHANGELOG.md $(sed -En 's/^## [0-9]+\.[0-9]+\.[0-9]+ - ([0-9-]+)$/\1/p' "$1/CHANGELOG.md" | head -n 1)"
+  local stamp
+  stamp=$(dpkg-parsechangelog -l "$1/debian/changelog" -S Date 2>/dev/null)
+  echo "debian/changelog $([[ -z $stamp ]] || date -u -d "$stamp" +%F)"
+}
+
+# Succeeds when every line of the listing (PLACE VALUE) gives one value;
+# otherwise says which place gives none, or every place's value.
+one_value() {
+  local listing=$1 what=$2 place value listed=() missing=0
+  while read -r place value; do
+    [[ -n $value ]] || { echo "$place: no $what found"; missing=1; }
+    listed+=("$place ${value:-none}")
+  done <<<"$listing"
+  [[ $missing == 0 && $(cut -d' ' -f2 <<<"$listing" | sort -u | wc -l) == 1 ]] && return
   local IFS=,
-  echo "the versions differ:${listed[*]/#/ }"
+  echo "the ${what}s differ:${listed[*]/#/ }"
   return 1
 }
+agree() {
+  one_value "$(versions "$@")" version && one_value "$(dates "$1")" date
+}
 
-versions "$root"
-run_check "CMakeLists.txt, CHANGELOG.md, Android.bp and debian/changelog give one version" agree "$root"
+versions "$root" "${zelname[@]}"
+dates "$root"
+places="CMakeLists.txt, CHANGELOG.md, debian/changelog, Android.bp, zelname.1${zelname:+ and zelname --version}"
+run_check "$places give one version, and the changelogs one date" agree "$root" "${zelname[@]}"
 want=$(versions "$root" | sed -n 's/^CMakeLists.txt //p')
 
-# WHAT|FILE|SED|SAID: FILE edited by the sed script so that it drifts; agree
-# must fail, and its message say SAID.
-while IFS='|' read -r what file edit said; do
+# copy: the files into $work/copy, to be planted in.
+copy() {
   rm -rf "$work/copy"
   for each in "${files[@]}"; do
     mkdir -p "$work/copy/$(dirname "$each")"
     cp "$root/$each" "$work/copy/$each"
   done
-  sed -i -E "$edit" "$work/copy/$file"
-  if cmp -s "$root/$file" "$work/copy/$file"; then
-    fail "planting '$what' changed nothing in $file"
-  elif agree "$work/copy" >"$work/out"; then
+}
+# rejected WHAT SAID COMMAND...: COMMAND (agree on a planted copy) must fail
+# and say SAID.
+rejected() {
+  local what=$1 said=$2
+  shift 2
+  if "$@" >"$work/out"; then
     fail "not rejected: $what"
   else
     message=$(tr '\n' ' ' <"$work/out")
     [[ $message == *"$said"* ]]
     result "rejected: $what: $message"
   fi
+}
+
+# WHAT|FILE|SED|SAID: FILE edited by the sed script so that it drifts; agree
+# must fail, and its message say SAID.
+while IFS='|' read -r what file edit said; do
+  copy
+  sed -i -E "$edit" "$work/copy/$file"
+  if cmp -s "$root/$file" "$work/copy/$file"; then
+    fail "planting '$what' changed nothing in $file"
+  else
+    rejected "$what" "$said" agree "$work/copy"
+  fi
 done <<CASES
 project(VERSION) raised alone|CMakeLists.txt|s/^(project\([A-Za-z]+ VERSION )[0-9.]+/\19.9.9/|CMakeLists.txt 9.9.9
 a newer release heading above the current one|CHANGELOG.md|0,/^## [0-9]/s/^(## [0-9])/## 9.9.9 - 2027-01-01\n\n\1/|CHANGELOG.md 9.9.9
 no release heading at all|CHANGELOG.md|s/^## [0-9].*/## Older/|CHANGELOG.md: no version found
+the newest release heading without its date|CHANGELOG.md|0,/^## [0-9]/s/^(## [0-9.]+) - .*/\1/|CHANGELOG.md
+the newest release heading dated another day|CHANGELOG.md|0,/^## [0-9]/s/^(## [0-9.]+) - .*/\1 - 2027-01-01/|CHANGELOG.md 2027-01-01
 zelname's version in Android.bp left behind|Android.bp|s/(ZELUTILS_VERSION=\\\\")[^\\\\]*/\10.9.0/|Android.bp 0.9.0
 a debian/changelog entry for another version on top|debian/changelog|1s/\(${want//./\\.}\)/(9.9.9)/|debian/changelog 9.9.9
+a debian/changelog entry dpkg cannot read|debian/changelog|1s/^([a-z0-9]+) \(/\1 /|debian/changelog: no version found
+the manual page made from an older zelname|tools/zelname/zelname.1|s/^(\.TH .*"libzelutils )[^"]*/\10.9.0/|zelname.1 0.9.0
 CASES
+
+if [[ ${#zelname[@]} -gt 0 ]]; then
+  # A zelname of another release: a stand-in that says so.
+  copy
+  printf '#!/bin/sh\necho "zelname (libzelutils) 0.9.0"\n' >"$work/zelname"
+  chmod +x "$work/zelname"
+  rejected "a zelname that says another version" "zelname 0.9.0" agree "$work/copy" "$work/zelname"
+fi
 finish

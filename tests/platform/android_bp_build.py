@@ -18,9 +18,11 @@ Linking uses lld with Soong's host flags (-z relro -z now, --no-undefined for
 shared libraries, --no-undefined-version, --fatal-warnings), the
 version_script, static_libs and shared_libs.
 
-Every module is built so, a device-only one too (this machine has no device
-toolchain), but a host_supported module may link only host_supported
-libraries, as Soong requires. Installed as on a host build: lib64/, bin/, nativetest64/NAME/ and
+What is built for the host is what Soong builds for it: the modules that are
+host_supported. A device-only module (this machine has no device toolchain)
+is compiled with the same flags, as a stand-in for its device variant, but
+neither linked nor installed nor run; a host_supported module may link only
+host_supported libraries, as Soong requires. Installed as on a host build: lib64/, bin/, nativetest64/NAME/ and
 benchmarktest64/NAME/ (each with its data beside the binary, at the path the
 module names it by), fuzz/NAME/ (a variant of the fuzzer and its libraries
 with AddressSanitizer and libFuzzer, its corpus in corpus/). Then each cc_test
@@ -420,9 +422,15 @@ def main():
             raise android_bp.BlueprintError("no cc module %s" % " ".join(sorted(unknown)))
         for module in modules:
             kind = builder.bp.kind(module)
-            built = builder.build(module.name, "fuzz" if kind == "cc_fuzz" else "host")
-            if built:
-                ok("%s %s built" % (kind, module.name))
+            if not builder.props(module.name).get("host_supported"):
+                props = builder.props(module.name)
+                if builder.objects(module.name, props, "device") is not None:
+                    ok("%s %s: no host variant (not host_supported): compiled for the device's "
+                       "variant, not built for the host" % (kind, module.name))
+            else:
+                built = builder.build(module.name, "fuzz" if kind == "cc_fuzz" else "host")
+                if built:
+                    ok("%s %s built" % (kind, module.name))
             builder.warnings_are_errors(module.name)
         run_outputs(builder, modules)
     except android_bp.BlueprintError as error:

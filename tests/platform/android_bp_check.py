@@ -10,7 +10,7 @@ matches a file. Tests: each cc_test lists the sources of the CMake test
 binary of the same purpose (cc_test libNAME is zelutils_add_gtest NAME in
 tests/CMakeLists.txt), is host_supported and in the general-tests suite, and
 TEST_MAPPING runs every cc_test in presubmit on the device and on the host.
-Fuzzers: one cc_fuzz for each fuzz/fuzz_*.cpp, whose corpus is its seeds in
+Every cc module host_supported. Fuzzers: one cc_fuzz for each fuzz/fuzz_*.cpp, whose corpus is its seeds in
 fuzz/corpus/NAME and its reproducers in fuzz/regressions/NAME. The licence
 module, the library's vendor_available, exceptions in no module but those
 whose code throws or catches, and the log_sink values against
@@ -121,6 +121,15 @@ cmake_sinks = re.search(r"ZELUTILS_LOG_SINK PROPERTY STRINGS ([\w ]+)\)", cmake_
 variable = module("log_sink", "soong_config_string_variable")
 if variable.get("values") != cmake_sinks:
     fail("log_sink values %s, CMake's ZELUTILS_LOG_SINK %s" % (variable.get("values"), cmake_sinks))
+
+# Every cc module has a host variant: the tests and fuzzers run on the
+# development machine (TEST_MAPPING's host entries, atest --host), and so do
+# the benchmark and zelname (adb logcat | zelname --annotate); the library
+# they link must have one too.
+for cc in blueprint.cc_modules():
+    if blueprint.resolve(cc.name).get("host_supported") is not True:
+        fail("%s %s is not host_supported: the platform would build no host variant of it"
+             % (cc.kind, cc.name))
 
 # Tests: sources, host support, TEST_MAPPING.
 tests_in_bp = {props["name"]: props for kind, props in modules if kind == "cc_test"}

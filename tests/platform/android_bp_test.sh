@@ -108,6 +108,15 @@ check_case 'Android.bp:[0-9]+:[0-9]+: expected' "a module without its closing br
   $'    shared_libs: ["libzelutils"],\n}\n' $'    shared_libs: ["libzelutils"],\n'
 check_case 'unrecognized property vendor_availible' "a misspelt property" Android.bp \
   'vendor_available: true' 'vendor_availible: true'
+# What Blueprint itself refuses, the reader refuses, at the place.
+check_case 'Android.bp:[0-9]+:5: property vendor_available given twice' "a module's property given twice" \
+  Android.bp '    vendor_available: true,' $'    vendor_available: true,\n    vendor_available: false,'
+check_case 'Android.bp:[0-9]+:13: property stderr given twice' "a map's key given twice" Android.bp \
+  $'            stderr: {\n' $'            stderr: {},\n            stderr: {\n'
+check_case 'Android.bp:[0-9]+:1: variable zelname_srcs is already set' "a variable set twice" Android.bp \
+  $'\npackage {' $'\nzelname_srcs = []\nzelname_srcs = ["tools/zelname/zelname.cpp"]\n\npackage {'
+check_case 'Android.bp:[0-9]+:1: \+= to variable zelname_srcs, which is not set' "+= to a variable never set" \
+  Android.bp $'\npackage {' $'\nzelname_srcs += ["tools/zelname/zelname.cpp"]\n\npackage {'
 check_case 'lack general-tests' "test_suites dropped" Android.bp '    test_suites: ["general-tests"],' ''
 check_case 'corpus lacks fuzz/regressions/readers/\*' "a fuzzer's regression corpus dropped" Android.bp \
   '        "fuzz/regressions/readers/*",' ''
@@ -121,6 +130,13 @@ check_case 'not host_supported' "the tests' host_supported dropped" Android.bp \
   $'    defaults: ["libzelutils_defaults"],\n    host_supported: true,\n    local_include_dirs: [\n        "src",\n        "tests/support",' \
   $'    defaults: ["libzelutils_defaults"],\n    local_include_dirs: [\n        "src",\n        "tests/support",'
 check_case 'vendor_available is None' "vendor_available dropped" Android.bp '    vendor_available: true,' ''
+# The platform builds no host variant of a module without host_supported,
+# however well the builder here would build one.
+check_case 'cc_benchmark libzelutils_benchmark is not host_supported' "the benchmark's host_supported dropped" \
+  Android.bp $'    name: "libzelutils_benchmark",\n    defaults: ["libzelutils_defaults"],\n    host_supported: true,' \
+  $'    name: "libzelutils_benchmark",\n    defaults: ["libzelutils_defaults"],'
+check_case 'cc_binary zelname is not host_supported' "zelname's host_supported dropped" Android.bp \
+  $'    host_supported: true,\n    srcs: ["tools/zelname/zelname.cpp"],' '    srcs: ["tools/zelname/zelname.cpp"],'
 check_case 'license_kinds' "the licence kind changed" Android.bp \
   '"SPDX-license-identifier-Apache-2.0"' '"SPDX-license-identifier-MIT"'
 check_case 'but CMake builds' "a cc_test's source dropped" Android.bp '        "tests/support/diagnostic_capture.cpp",' ''
@@ -156,6 +172,53 @@ build_case 'unrecognized property shared_lib\b' "a misspelt property" Android.bp
   '    shared_libs: ["libfix"],' '    shared_lib: ["libfix"],'
 build_case 'depends on undefined module libfixx' "a dependency on no module" Android.bp \
   '    shared_libs: ["libfix"],' '    shared_libs: ["libfixx"],'
+
+# A module without a host variant is not built for the host: the fixture's
+# tool made device-only must be compiled, and neither installed nor run.
+tree=$work/build-case
+rm -rf "$tree"
+cp -r tests/platform/android_bp_fixture "$tree"
+mutate "$tree/Android.bp" '    srcs: ["tool/fix_tool.cpp"],' $'    srcs: ["tool/fix_tool.cpp"],\n    host_supported: false,'
+device_only() {
+  grep -q 'cc_binary fix_tool: no host variant' "$work/build-case-out.log" &&
+    [[ ! -e $work/build-case-out/bin/fix_tool && -x $work/build-case-out/nativetest64/fix_test/fix_test ]]
+}
+status=0
+python3 tests/platform/android_bp_build.py --cache "$cache" "$tree" "$work/build-case-out" >"$work/build-case-out.log" 2>&1 ||
+  status=$?
+run_check "the fixture with a device-only tool builds" test "$status" = 0
+run_check "its device-only tool is compiled and not built for the host; its host test is" device_only
+
+# Soong's global flags that decide whether code builds: each must be among
+# the builder's, shown by code that only that flag refuses. The fixture's
+# library gets the code, and its -Werror is dropped, so that only the
+# platform's own -Werror=... can make a warning an error.
+echo "-- the platform's flags: code each one alone refuses"
+while IFS='|' read -r flag said code; do
+  tree=$work/flag-case
+  rm -rf "$tree"
+  cp -r tests/platform/android_bp_fixture "$tree"
+  mutate "$tree/Android.bp" $'        "-Werror",\n' ''
+  printf '%b' "$code" >>"$tree/lib/fix.cpp"
+  expect "$said" "$flag among the builder's flags" \
+    python3 tests/platform/android_bp_build.py --cache "$cache" --module libfix "$tree" "$work/flag-case-out"
+done <<'FLAGS'
+-Werror=non-virtual-dtor|\[-Werror,-Wnon-virtual-dtor\]|struct ZelBase {\n  virtual void zel_f() {}\n};\n
+-Werror=return-type|\[-Werror,-Wreturn-type\]|int zel_probe(int x) {\n  if (x) return 1;\n}\n
+-Werror=format-security|\[-Werror,-Wformat-security\]|#include <stdio.h>\nvoid zel_probe(const char* s) { printf(s); }\n
+-Werror=string-plus-int|\[-Werror,-Wstring-plus-int\]|const char* zel_probe(int n) { return "abc" + n; }\n
+-Werror=address|\[-Werror,-Wpointer-bool-conversion\]|void zel_f();\nbool zel_probe() { return zel_f; }\n
+-Werror=sequence-point|\[-Werror,-Wunsequenced\]|int zel_probe(int i) { return i++ + i++; }\n
+-Werror=date-time|\[-Werror,-Wdate-time\]|const char* zel_probe() { return __DATE__; }\n
+-Werror=int-to-pointer-cast|\[-Werror,-Wint-to-void-pointer-cast\]|void* zel_probe(int i) { return (void*)i; }\n
+-Werror=bool-operation|\[-Werror,-Wbool-operation\]|bool zel_probe(bool b) { return ~b; }\n
+-Werror=int-in-bool-context|\[-Werror,-Wint-in-bool-context\]|bool zel_probe(int a) { return a << 1; }\n
+-Werror=fortify-source|\[-Werror,-Wfortify-source\]|#include <string.h>\nvoid zel_probe(char* out) {\n  char b[4];\n  memcpy(b, "123456789", 9);\n  out[0] = b[0];\n}\n
+-Werror=pragma-pack|\[-Werror,-Wpragma-pack\]|#pragma pack(push, 1)\n
+-Werror=unreachable-code-loop-increment|\[-Werror,-Wunreachable-code-loop-increment\]|void zel_probe() {\n  for (int i = 0; i < 2; i++) {\n    return;\n  }\n}\n
+-fno-exceptions|exceptions disabled|void zel_probe() { throw 1; }\n
+-fno-rtti|use of typeid requires -frtti|#include <typeinfo>\nconst char* zel_probe(int i) { return typeid(i).name(); }\n
+FLAGS
 
 echo "-- android_bp_build.py: every cc module of Android.bp"
 out=$work/soong
