@@ -249,7 +249,8 @@ quiet() {
 }
 shown_version() { "$1" --version | head -n 1 | grep -Eo '[0-9.]+$'; }
 listed_rows() { "$1" --list | wc -l; }
-unversioned_exports() { nm -D --defined-only "$1" | awk '$2 != "A"' | grep -vc "@@$2\$"; }
+# LIBRARY NODES: the exports bound to none of NODES (a|b, dots escaped).
+unversioned_exports() { nm -D --defined-only "$1" | awk '$2 != "A"' | grep -vcE "@@($2)\$"; }
 soname() { readelf -dW "$1" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p'; }
 zelname=$out/bin/zelname
 run_check "zelname --version gives project(VERSION) $version" gives "$version" shown_version "$zelname"
@@ -260,9 +261,11 @@ library=$out/lib64/libzelutils.so
 # the file's name.
 run_check "the library exports the symbols of cmake/zelutils.map" \
   quiet bash tests/platform/symbols_test.sh nm readelf cmake/zelutils.map --visibility-only "$library"
-map_version=$(grep -Eo '^[A-Z0-9_.]+ *\{' cmake/zelutils.map | tr -d ' {')
-run_check "each export bound to $map_version: the version_script was applied" \
-  gives 0 unversioned_exports "$library" "$map_version"
+# Every version node of the map: a minor version's additions come in a node
+# of their own (ZELUTILS_1.N), and each export must be bound to one of them.
+map_versions=$(grep -Eo '^[A-Z0-9_.]+ *\{' cmake/zelutils.map | tr -d ' {' | paste -sd '|')
+run_check "each export bound to ${map_versions//|/ or }: the version_script was applied" \
+  gives 0 unversioned_exports "$library" "${map_versions//./\\.}"
 run_check "SONAME libzelutils.so" gives libzelutils.so soname "$library"
 
 echo "-- the library for each log_sink value, and what sink_probe sees of it"
