@@ -84,7 +84,12 @@ for suite in "${suites[@]}"; do
   run_suite "$suite" >"$log" 2>&1
   status=$?
   count=$(grep -Eo 'tests failed out of [0-9]+' "$log" | tail -n 1 | grep -Eo '[0-9]+$')
-  skips=$(grep -Ec '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+  # The tests CTest skipped, for a suite that is a workflow preset; a script
+  # suite judges its own builds (the package build pins what it runs).
+  skips=0
+  if grep -q '^Executing workflow step .*: test preset' "$log"; then
+    skips=$(grep -Ec '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log")
+  fi
   line="$suite: ${count:+$count tests, }${count:+$skips skipped, }$((SECONDS - start)) s"
   # A suite whose CTest step did not run the manifest could have lost any
   # test unnoticed.

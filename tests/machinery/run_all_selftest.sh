@@ -66,6 +66,9 @@ echo "$script" >>"\$STUB_CALLS"
 [[ $script != cmake/* ]] || exit 0
 case \${STAND_IN_RESULT:-skip} in
   pass) echo "ok   stand-in" && echo "0 failed" ;;
+  # A package build inside the script: CTest skips what debian/rules pins off.
+  pass-inner-skips) printf 'The following tests did not run:\n\t  5 - header_clang_cxx11 (Skipped)\n' &&
+    echo "ok   stand-in" && echo "0 failed" ;;
   fail) echo "FAIL stand-in" && echo "1 failed" && exit 1 ;;
   *) echo "the stub cannot run here" && exit 77 ;;
 esac
@@ -156,6 +159,9 @@ run "tests CTest skipped: named, the suite passes" 0 STAND_IN_RESULT=test-skippe
 run "tests CTest skipped under CI=true fail the run" nonzero "CI=true STAND_IN_RESULT=test-skipped" "good " good -- \
   "      good skipped man_check other" \
   "CI must run every suite in full; 0 skipped, 1 ran without an optional package or skipped tests"
+run "a script suite's inner CTest skips are its own to judge, under CI=true too" 0 \
+  "CI=true STAND_IN_RESULT=pass-inner-skips" "tests/package/debian_test.sh " debian -- \
+  "PASS  debian: $s" "suites: 1 passed, 0 failed, 0 skipped"
 run "--help: the usage, nothing run" 0 - "" --help -- "Usage: tests/run_all.sh .*" "  --list .*"
 run "an unknown option: a usage error naming it and --help" nonzero - "" --lsit -- \
   "run_all.sh: unknown option '--lsit'; see tests/run_all.sh --help"

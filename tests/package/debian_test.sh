@@ -32,7 +32,7 @@
 # and the script then exits 77 with the reason on its last line.
 # Usage: tests/package/debian_test.sh [WORK_DIR]   (tests/run_all.sh debian runs it)
 # Needs: dpkg-buildpackage dpkg-gensymbols dpkg-parsechangelog dh lintian autopkgtest mmdebstrap newuidmap
-# Needs: git make unshare help2man man pkg-config python3 /usr/lib/x86_64-linux-gnu/cmake/GTest
+# Needs: git make unshare help2man jq man pkg-config python3 /usr/lib/x86_64-linux-gnu/cmake/GTest
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
