@@ -72,6 +72,8 @@ Printed decode(const char* kind, const std::vector<std::string>& pieces, bool js
 // judged from its own bytes, not from what the second read put where the
 // first one's were. Catches a piece taken as lasting that does not last.
 TEST(Printer, AValueAcrossReads) {
+  // The first value past cmd's last row, so that a new row keeps it a miss.
+  const std::string miss = std::to_string(findKind(kinds(), "cmd")->rows.back().value + 1);
   struct {
     const char* what;
     const char* kind;
@@ -88,7 +90,12 @@ TEST(Printer, AValueAcrossReads) {
        "",
        "zelname: ret: no value has the text 'bogustext'\n",
        false},
-      {"a miss by number", "cmd", {"2", "9\n"}, "", "zelname: cmd: no text for value 29\n", false},
+      {"a miss by number",
+       "cmd",
+       {miss.substr(0, 1), miss.substr(1) + "\n"},
+       "",
+       "zelname: cmd: no text for value " + miss + "\n",
+       false},
       {"not a number",
        "cmd",
        {"1x", "yz\n"},
