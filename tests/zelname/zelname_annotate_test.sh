@@ -346,8 +346,13 @@ EOF
 
 # Every row of the transcription under both of its default keys, decimal and
 # hexadecimal; the enumeration names come from src/kinds.h.
+# kinds.h read once: the kinds in its order, and each one's enumeration.
 declare -A enum_of
-while read -r kind enum; do enum_of[$kind]=$enum; done < <(sed -n 's/^ *X(\([a-z]*\), *\([A-Za-z_]*\),.*/\1 \2/p' "$kinds_h")
+kind_order=()
+while read -r kind enum; do
+  enum_of[$kind]=$enum
+  kind_order+=("$kind")
+done < <(sed -n 's/^ *X(\([a-z]*\), *\([A-Za-z_]*\),.*/\1 \2/p' "$kinds_h")
 [[ ${#enum_of[@]} == "$(cut -f1 "$transcription" | sort -u | wc -l)" ]] || fail "kinds.h and the transcription list the same kinds"
 : >"$work/in"
 : >"$work/want"
@@ -408,7 +413,7 @@ result "a live pipe: each line written before the next one arrives"
 
 # Errors: usage errors (status 2), then read and write errors (status 1).
 try="Try 'zelname --help' for more information."
-kinds=$(sed -n 's/^ *X(\([a-z]*\),.*/\1/p' "$kinds_h" | paste -sd " ")
+kinds="${kind_order[*]}"
 error() {
   local name=$1 want_status=$2 want_err=$3
   shift 3
