@@ -454,43 +454,38 @@ bool annotateKeys(const std::vector<const char*>& operands, bool only,
   return true;
 }
 
-namespace {
+std::string_view AnnotateSink::text(size_t key, int32_t value) {
+  const Row* const row = keys_[key].kind->find(value);
+  return row == nullptr ? std::string_view() : std::string_view(row->text, row->length);
+}
 
-// The scanner's output into zelname's: each field with a text gets "(TEXT)".
-class Annotator : public FieldSink {
- public:
-  Annotator(const std::vector<AnnotateKey>& keys, Output& out) : keys_(keys), out_(out) {}
-  void put(const char* data, size_t size) override { out_.put(data, size); }
-  std::string_view text(size_t key, int32_t value) override {
-    const Row* const row = keys_[key].kind->find(value);
-    return row == nullptr ? std::string_view() : std::string_view(row->text, row->length);
-  }
-  void annotation(std::string_view text) override {
-    out_.put('(');
-    out_.put(text.data(), text.size());
-    out_.put(')');
-  }
+void AnnotateSink::annotation(std::string_view text) {
+  out_.put('(');
+  out_.put(text.data(), text.size());
+  out_.put(')');
+}
 
- private:
-  const std::vector<AnnotateKey>& keys_;
-  Output& out_;
-};
-
-}  // namespace
-
-bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out) {
+std::vector<std::string> keyNames(const std::vector<AnnotateKey>& keys) {
   std::vector<std::string> names;
   for (const AnnotateKey& key : keys) names.push_back(key.name);
-  FieldScanner scanner(std::move(names));
-  Annotator annotator(keys, out);
+  return names;
+}
+
+bool annotate(LineReader& reader, StreamScanner& scanner, FieldSink& sink) {
   LineReader::Piece piece;
-  while (reader.nextBytes(&piece)) scanner.feed(piece.data, piece.size, annotator);
+  while (reader.nextBytes(&piece)) scanner.feed(piece.data, piece.size, sink);
   if (reader.error() != 0) {
-    scanner.abandon(annotator);
+    scanner.abandon(sink);
     return false;
   }
-  scanner.finish(annotator);
+  scanner.finish(sink);
   return true;
+}
+
+bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out) {
+  FieldScanner scanner(keyNames(keys));
+  AnnotateSink sink(keys, out);
+  return annotate(reader, scanner, sink);
 }
 
 }  // namespace zelname

@@ -43,6 +43,23 @@ class FieldSink {
   virtual ~FieldSink() = default;
 };
 
+// A scanner of --annotate: takes a stream in chunks and writes it to a sink
+// with the texts added. After finish() or abandon() a new stream may start,
+// so a scanner can be given one file, or one line, after another.
+class StreamScanner {
+ public:
+  // The next bytes of the stream; what they complete goes to sink.
+  virtual void feed(const char* data, size_t size, FieldSink& sink) = 0;
+  // The end of the stream, which ends whatever is still open.
+  virtual void finish(FieldSink& sink) = 0;
+  // The stream cut short (a read error): what is held goes out as it came,
+  // and a field not yet judged gets no text.
+  virtual void abandon(FieldSink& sink) = 0;
+
+ protected:
+  virtual ~StreamScanner() = default;  // -Werror=non-virtual-dtor, as above
+};
+
 // A field is KEY=NUMBER, KEY: NUMBER, "KEY": NUMBER or 'KEY': NUMBER, with
 // KEY one of the keys:
 // - an unquoted KEY starts the stream or follows a byte that is not a word
@@ -64,7 +81,7 @@ class FieldSink {
 // on and the text's length of those after a number, and parses a number cut
 // by the end of a chunk as its bytes go by, so a stream of any length, with
 // lines of any length, goes through in flat memory.
-class FieldScanner {
+class FieldScanner final : public StreamScanner {
  public:
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
   // the sink's text() gets its index.
@@ -74,13 +91,9 @@ class FieldScanner {
 
   static constexpr size_t kMaxKeyLength = 64;
 
-  // The next bytes of the stream; what they complete goes to sink.
-  void feed(const char* data, size_t size, FieldSink& sink);
-  // The end of the stream, which ends a number still open.
-  void finish(FieldSink& sink);
-  // The stream cut short (a read error): what is held goes out as it came,
-  // and a field not yet judged gets no text. Then a new stream may start.
-  void abandon(FieldSink& sink);
+  void feed(const char* data, size_t size, FieldSink& sink) override;
+  void finish(FieldSink& sink) override;  // also ends a number still open
+  void abandon(FieldSink& sink) override;
 
  private:
   enum class Verdict : uint8_t { kUndecided, kNoField, kField, kAnnotate, kAnnotated };
@@ -160,9 +173,29 @@ bool annotateKeys(const std::vector<const char*>& operands, bool only,
                   const std::vector<Kind>& kinds, std::vector<AnnotateKey>* keys,
                   std::string* error);
 
-// Writes the bytes of reader to out with "(TEXT)" after each field that has
-// a display text. False on a read error (reader.error() is its cause): then
-// a field cut by it goes out without a text.
+// The sink of zelname --annotate: the bytes to out, and each key's text from
+// its kind's rows.
+class AnnotateSink : public FieldSink {
+ public:
+  AnnotateSink(const std::vector<AnnotateKey>& keys, Output& out) : keys_(keys), out_(out) {}
+  void put(const char* data, size_t size) override { out_.put(data, size); }
+  std::string_view text(size_t key, int32_t value) override;
+  void annotation(std::string_view text) override;
+
+ private:
+  const std::vector<AnnotateKey>& keys_;
+  Output& out_;
+};
+
+// The keys' names, in order, as a scanner takes them.
+std::vector<std::string> keyNames(const std::vector<AnnotateKey>& keys);
+
+// Writes the bytes of reader through scanner to sink, as one stream. False
+// on a read error (reader.error() is its cause): then a field cut by it goes
+// out without a text.
+bool annotate(LineReader& reader, StreamScanner& scanner, FieldSink& sink);
+
+// The same, with a FieldScanner of the keys and an AnnotateSink to out.
 bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out);
 
 }  // namespace zelname
