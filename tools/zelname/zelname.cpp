@@ -237,15 +237,19 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
   return options;
 }
 
-// Whether an operand of --annotate is a KEY rather than a FILE: a KIND or an
-// enumeration name, or KEY=WORD with KEY and WORD of word bytes, which
-// annotateKeys() judges (as make takes VAR=value as a variable, whatever
-// the value). Any other operand, a.log, a=b.log or ./cmd, is a FILE.
+// Whether an operand of --annotate is a KEY rather than a FILE, as make
+// tells VAR=value from a target: a KIND or an enumeration name; anything
+// with =KIND at its end, whose KEY annotateKeys() then judges; and KEY=WORD,
+// KEY and WORD of word bytes, which is taken for a KEY with a misspelt KIND
+// (a usage error) rather than for a file. Any other operand, a.log, a=b.log
+// or ./cmd, is a FILE.
 bool isKeyOperand(const char* operand, const std::vector<Kind>& kinds) {
   const char* const equals = strchr(operand, '=');
   if (equals == nullptr) {
     return findKind(kinds, operand, KindNames::kKindsAndEnumerations) != nullptr;
   }
+  const char* const kind = equals + 1;
+  if (findKind(kinds, kind) != nullptr) return true;
   const auto words = [](const char* from, const char* to) {
     if (from == to) return false;
     for (const char* p = from; p < to; ++p) {
@@ -253,9 +257,8 @@ bool isKeyOperand(const char* operand, const std::vector<Kind>& kinds) {
     }
     return true;
   };
-  const char* const word = equals + 1;
   return static_cast<size_t>(equals - operand) <= FieldScanner::kMaxKeyLength &&
-         words(operand, equals) && words(word, word + strlen(word));
+         words(operand, equals) && words(kind, kind + strlen(kind));
 }
 
 // One FILE of --annotate through scanner to sink, as a stream of its own;
