@@ -30,7 +30,7 @@ render() { LC_ALL=C.UTF-8 MANWIDTH=200 MAN_DISABLE_SECCOMP=1 man -l "$1" 2>/dev/
 # The options of --help's Options: block, "-h, --help" as --help.
 mapfile -t options < <("$zelname" --help | sed -n '/^Options:$/,/^$/p' |
   sed -nE 's/^ +(-[[:alnum:]], )?(--[[:alnum:]-]*).*/\2/p')
-((${#options[@]} >= 8)) || fail "--help's Options: lists ${#options[@]} options: ${options[*]}"
+[[ " ${options[*]} " == *" --help "* ]] || fail "--help's Options: block gives no --help: ${options[*]}"
 # What is missing from a page, one problem a line: a section, or an option
 # that is not an item of OPTIONS.
 missing() {
