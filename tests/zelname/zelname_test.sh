@@ -130,6 +130,79 @@ if [[ $part == json ]]; then
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null
   json_is "no values" 'd == []' -- msg
+
+  # The layout: "[" alone on its line, each element on a line of its own,
+  # the later ones after a comma, then "]"; every line between is one
+  # element, and together they are the array the document parses to.
+  layout='import json, sys
+text = open(sys.argv[1]).read()
+d = json.loads(text)
+lines = text.split("\n")
+assert lines[0] == "[" and lines[-2:] == ["]", ""], lines[:1] + lines[-2:]
+body = lines[1:-2]
+assert len(body) == len(d) > 1, (len(body), len(d))
+assert body[0].startswith("  {") and all(line.startswith(", {") for line in body[1:]), body[:2]
+assert [json.loads(line[2:]) for line in body] == d'
+  for args in "msg 6 $msg_miss ZEL_NOTIFY_RAT_LOST_MSG" "--list" "--list rat"; do
+    # shellcheck disable=SC2086 # the words of args
+    "${zelname[@]}" --json $args >"$work/json" 2>"$work/err"
+    "$python" -c "$layout" "$work/json"
+    result "json: one element a line, a comma before each later one: --json $args"
+  done
+  stdin=$work/values
+  "${zelname[@]}" --json msg <"$stdin" >"$work/json" 2>"$work/err"
+  "$python" -c "$layout" "$work/json"
+  result "json: one element a line, from standard input"
+
+  # Live: a reader of lines gets each element once its VALUE's line is in,
+  # before the next VALUE is written (10 s for each, or the check fails).
+  "$python" - "$msg_miss" "${zelname[@]}" <<'PY'
+import json, os, select, subprocess, sys
+miss, command = sys.argv[1], sys.argv[2:]
+proc = subprocess.Popen(command + ["--json", "msg"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+fd = proc.stdout.fileno()
+held = b""
+def line():
+    # The pipe's own bytes, not a buffered reader's: select() must see what
+    # has not been read.
+    global held
+    while b"\n" not in held:
+        ready, _, _ = select.select([fd], [], [], 10)
+        if not ready:
+            sys.exit("no line within 10 s; held: %r" % held)
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            sys.exit("the output ended; held: %r" % held)
+        held += chunk
+    text, held = held.split(b"\n", 1)
+    return text.decode() + "\n"
+got = []
+for value in ["6", miss, "", "ZEL_NOTIFY_RAT_LOST_MSG"]:
+    proc.stdin.write((value + "\n").encode())
+    proc.stdin.flush()
+    if not value:
+        continue  # a blank line: no element, and nothing to wait for
+    if not got:
+        first = line()
+        assert first == "[\n", first
+    got.append(line())
+proc.stdin.close()
+last = line()
+assert proc.wait() == 1 and last == "]\n", (proc.returncode, last)  # the miss: 1
+elements = [json.loads(text[2:]) for text in got]
+assert got[0].startswith("  {") and got[1].startswith(", {"), got
+assert [e["value"] for e in elements] == [6, int(miss), 8], elements
+assert json.loads("[\n" + "".join(got) + "]\n") == elements
+PY
+  result "json: live, each element's line out before the next VALUE is written"
+
+  # A read error closes the array: the output stays a document, then the
+  # error and status 1.
+  "${zelname[@]}" --json msg </ >"$work/json" 2>"$work/err"
+  status=$?
+  "$python" -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])) != [])' "$work/json" &&
+    [[ $status == 1 && $(cat "$work/err") == "zelname: read error: Is a directory" ]]
+  result "json: a read error leaves a valid document, then its message and status 1"
   finish
 fi
 
