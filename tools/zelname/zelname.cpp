@@ -86,12 +86,14 @@ constexpr char kHelp[] =
     "Logs:\n"
     "With --annotate, an operand that is a KIND, an enumeration name or KEY=KIND\n"
     "is a KEY, and any other operand is a FILE, as make and env tell VAR=value\n"
-    "from a target or a command; a FILE named like a KEY is given as ./NAME. The\n"
-    "FILEs are read in order, each on its own (- is standard input, also read\n"
-    "when there is no FILE), and each line is written as it came, byte for byte,\n"
-    "and before the next line is waited for, except that (TEXT) goes right after\n"
-    "each field that has a display text. A FILE that cannot be read is named with\n"
-    "the cause, and the others are still read.\n"
+    "from a target or a command; KEY=WORD with a WORD of letters, digits and _\n"
+    "that is no KIND is a usage error, and an operand with a / is a FILE, so a\n"
+    "FILE named like a KEY is given as ./NAME. The FILEs are read in order, each\n"
+    "on its own (- is standard input, also read when there is no FILE), and each\n"
+    "line is written as it came, byte for byte, and before the next line is\n"
+    "waited for, except that (TEXT) goes right after each field that has a\n"
+    "display text. A FILE that cannot be read is named with the cause, and the\n"
+    "others are still read.\n"
     "\n"
     "A field is KEY=NUMBER, KEY:NUMBER, \"KEY\":NUMBER or 'KEY':NUMBER; an unquoted\n"
     "KEY may have spaces and tabs before its = or :, a quoted one before its :,\n"
@@ -241,9 +243,10 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
 // tells VAR=value from a target: a KIND or an enumeration name; anything
 // with =KIND at its end, whose KEY annotateKeys() then judges; and KEY=WORD,
 // KEY and WORD of word bytes, which is taken for a KEY with a misspelt KIND
-// (a usage error) rather than for a file. Any other operand, a.log, a=b.log
-// or ./cmd, is a FILE.
+// (a usage error) rather than for a file. Any other operand, a.log, a=b.log,
+// and any with a /, ./cmd or ./x=cmd, is a FILE.
 bool isKeyOperand(const char* operand, const std::vector<Kind>& kinds) {
+  if (strchr(operand, '/') != nullptr) return false;
   const char* const equals = strchr(operand, '=');
   if (equals == nullptr) {
     return findKind(kinds, operand, KindNames::kKindsAndEnumerations) != nullptr;
