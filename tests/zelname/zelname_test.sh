@@ -511,17 +511,18 @@ file_cases=(
   "a KIND is a KEY, even with a FILE of its name|cmd|0|$msg6|"
   "a FILE with an = that is not KEY=KIND|a=b.log|0|ret=1(ZEL_RET_OK)|"
   "KEY=KIND is a KEY, even with a FILE of its name|x=cmd|0|$msg6|"
-  "a FILE named like KEY=KIND, as ./NAME|./x=cmd|0|ret=-1(ZEL_RET_ERR)|"
+  "a FILE named like KEY=KIND, as ./NAME|./x=cmd|0|ret=-1(ZEL_RET_ERROR)|"
   "--only with KEYs and FILEs|--only rat a.log b.log|0|cmd=5${nl}$rat1|"
   "-- ends the options before a FILE|-- a.log|0|$cmd5|"
 )
+cd "$files" || die "cd $files"
 for each in "${file_cases[@]}"; do
   IFS='|' read -r name operands want_status want_out want_err <<<"${each//$nl/$'\x01'}"
   want_out=${want_out//$'\x01'/$nl} want_err=${want_err//$'\x01'/$nl}
   # shellcheck disable=SC2086 # the words of operands
-  (cd "$files" && stdin=$files/stdin zelname_gives "--annotate: $name" "$want_status" "$want_out" "$want_err" -- --annotate $operands)
-  [[ $? == 0 ]] || failures=$((failures + 1))
+  stdin=$files/stdin zelname_gives "--annotate: $name" "$want_status" "$want_out" "$want_err" -- --annotate $operands
 done
+cd - >/dev/null || die "cd back"
 # The unknown KIND of a KEY=WORD is a usage error that says how to give such
 # a FILE.
 zelname_gives "--annotate: KEY=WORD with no such KIND" 2 "" "zelname: unknown kind 'cmnd' in 'request=cmnd' (one of: $kinds); a FILE of that name is given as './request=cmnd'$nl$try" -- --annotate request=cmnd
