@@ -527,13 +527,13 @@ cd - >/dev/null || die "cd back"
 # a FILE.
 zelname_gives "--annotate: KEY=WORD with no such KIND" 2 "" "zelname: unknown kind 'cmnd' in 'request=cmnd' (one of: $kinds); a FILE of that name is given as './request=cmnd'$nl$try" -- --annotate request=cmnd
 # Each FILE live: the first one's lines are out while zelname waits for the
-# second's (a FIFO it opens only after the first).
+# second, a FIFO that gets its writer only once they are.
 mkfifo "$files/fifo"
 "${zelname[@]}" --annotate "$files/a.log" "$files/fifo" >"$work/live.out" 2>&1 &
 live=$!
-exec 3>"$files/fifo"
 early=yes
 wait_for "$work/live.out" 1 || early=no
+exec 3>"$files/fifo"
 printf 'rat=1\n' >&3
 wait_for "$work/live.out" 2 || early=no
 exec 3>&-

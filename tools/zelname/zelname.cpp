@@ -268,6 +268,9 @@ bool isKeyOperand(const char* operand, const std::vector<Kind>& kinds) {
 // false, after its message, when it cannot be opened or read.
 bool annotateFile(const char* name, StreamScanner& scanner, FieldSink& sink) {
   const bool standardInput = strcmp(name, "-") == 0;
+  // Opening a FIFO waits for its writer: what the FILEs before it gave is
+  // out first.
+  if (!standardInput) flushAll();
   const int fd = standardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int cause = errno;
