@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 namespace zelname {
 
 LinePatterns::~LinePatterns() {
