@@ -96,7 +96,7 @@ prefix=$work/prefix libdir=lib/zel-libdir includedir=include/zelutils-1
 install relative "$prefix" "$libdir" "$includedir"
 for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.so.$release" \
   "$libdir/cmake/ZelUtils/ZelUtilsConfig.cmake" "$libdir/cmake/ZelUtils/ZelUtilsConfigVersion.cmake" \
-  "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1; do
+  "$libdir/pkgconfig/zelutils.pc" share/man/man1/zelname.1 share/bash-completion/completions/zelname; do
   [[ -f $prefix/$file ]] || die "$file was not installed"
 done
 [[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || die "libzelutils.so does not link to the SONAME"

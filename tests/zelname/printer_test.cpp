@@ -4,6 +4,8 @@
 // line's held blanks, and the held blanks themselves.
 #include "printer.h"
 
+#include <poll.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -126,9 +128,84 @@ TEST(Printer, AJsonValueAcrossReads) {
   const Printed printed = decode("ret", {"ZEL_RE", "T_OK\n", "bo", "gus\n"}, true, 4096);
   EXPECT_EQ(printed.out,
             "[\n  {\"kind\": \"ret\", \"input\": \"ZEL_RET_OK\", \"value\": 1, \"text\": "
-            "\"ZEL_RET_OK\"},\n  {\"kind\": \"ret\", \"input\": \"bogus\", \"value\": null, "
+            "\"ZEL_RET_OK\"}\n, {\"kind\": \"ret\", \"input\": \"bogus\", \"value\": null, "
             "\"text\": null, \"error\": \"no value has the text 'bogus'\"}\n]\n");
   EXPECT_FALSE(printed.decoded);
+}
+
+// What has gone out after each VALUE, each row and the end, flushed there:
+// every JSON element's line is whole once its VALUE is decoded, not when
+// the next one starts (the comma goes before the later elements).
+TEST(Printer, EachJsonElementEndsItsLine) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const auto drain = [&] {
+    std::string got;
+    char block[4096];
+    // Everything flushed is in the pipe already: read without waiting.
+    while (poll(std::vector<pollfd>{{fds[0], POLLIN, 0}}.data(), 1, 0) == 1) {
+      const ssize_t size = read(fds[0], block, sizeof block);
+      if (size <= 0) break;
+      got.append(block, static_cast<size_t>(size));
+    }
+    return got;
+  };
+  const Kind& ret = *findKind(kinds(), "ret");
+  const Kind& rat = *findKind(kinds(), "rat");
+  for (const bool rows : {false, true}) {
+    Output output(fds[1], Output::OnError::kDrop);
+    Messages messages(output, output, true);
+    std::vector<std::string> parts;
+    {
+      Printer printer(output, messages, true);
+      output.flush();
+      parts.push_back(drain());
+      for (const char* value : {"1", "bogus", "ZEL_RET_OK"}) {
+        if (rows) {
+          printer.row(rat, rat.rows[parts.size() - 1]);
+        } else {
+          printer.value(ret, value, strlen(value));
+        }
+        output.flush();
+        parts.push_back(drain());
+      }
+      printer.finish();
+      output.flush();
+      parts.push_back(drain());
+    }
+    const std::vector<std::string> want =
+        rows ? std::vector<
+                   std::string>{"[",
+                                "\n  {\"kind\": \"rat\", \"value\": 0, \"text\": \"rat_wwan\"}\n",
+                                ", {\"kind\": \"rat\", \"value\": 1, \"text\": \"rat_wlan\"}\n",
+                                ", {\"kind\": \"rat\", \"value\": 2, \"text\": \"rat_any\"}\n",
+                                "]\n"}
+             : std::vector<std::string>{
+                   "[",
+                   "\n  {\"kind\": \"ret\", \"input\": \"1\", \"value\": 1, \"text\": "
+                   "\"ZEL_RET_OK\"}\n",
+                   ", {\"kind\": \"ret\", \"input\": \"bogus\", \"value\": null, \"text\": null, "
+                   "\"error\": \"no value has the text 'bogus'\"}\n",
+                   ", {\"kind\": \"ret\", \"input\": \"ZEL_RET_OK\", \"value\": 1, \"text\": "
+                   "\"ZEL_RET_OK\"}\n",
+                   "]\n"};
+    EXPECT_EQ(parts, want) << (rows ? "rows" : "values");
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// No element: the empty array on one line.
+TEST(Printer, AnEmptyJsonArray) {
+  Captured out;
+  {
+    Output output(out.fd(), Output::OnError::kDrop);
+    Messages messages(output, output, true);
+    Printer printer(output, messages, true);
+    printer.finish();
+    output.flush();
+  }
+  EXPECT_EQ(out.text(), "[]\n");
 }
 
 // More blanks than memory holds, in reads of different sizes and kinds of

@@ -2,7 +2,9 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # The committed man page is what help2man makes of the built zelname's --help
-# (the month it was made aside), and man finds nothing to warn about in it.
+# (the month it was made aside), and man finds nothing to warn about in it;
+# the page has the sections a reader looks for, each option of --help in its
+# OPTIONS, and --help its options before its rules.
 # Usage: zelname_man_test.sh ZELNAME COMMITTED_PAGE
 set -uo pipefail
 zelname=$1 page=$2
@@ -23,4 +25,47 @@ fi
 # checks preload to vary the clock); the page is the tree's own, so no sandbox.
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings -l "$page" 2>&1 >/dev/null)
 if [[ -z $warnings ]]; then ok "man --warnings is silent"; else fail "man --warnings: $warnings"; fi
+# The sections as man shows them: headings are the lines at the margin.
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 MAN_DISABLE_SECCOMP=1 man -l "$1" 2>/dev/null; }
+# The options of --help's Options: block, "-h, --help" as --help.
+mapfile -t options < <("$zelname" --help | sed -n '/^Options:$/,/^$/p' |
+  sed -nE 's/^ +(-[[:alnum:]], )?(--[[:alnum:]-]*).*/\2/p')
+[[ " ${options[*]} " == *" --help "* ]] || fail "--help's Options: block gives no --help: ${options[*]}"
+# What is missing from a page, one problem a line: a section, or an option
+# that is not an item of OPTIONS.
+missing() {
+  local text section option
+  text=$(render "$1")
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+    grep -qxF "$section" <<<"$text" || echo "no section $section"
+  done
+  local items
+  items=$(awk '/^[A-Z]/ { inside = ($0 == "OPTIONS") ; next } inside' <<<"$text")
+  for option in "${options[@]}"; do
+    grep -qE -- "^ {7}(-[[:alnum:]], )?${option}([ =]|$)" <<<"$items" || echo "no item $option in OPTIONS"
+  done
+  # Each item once: the rules after the options must not land in OPTIONS.
+  if grep -qE 'Exit status|KIND is one of' <<<"$items"; then echo "the rules inside OPTIONS"; fi
+}
+problems=$(missing "$page")
+if [[ -z $problems ]]; then
+  ok "the page has NAME to SEE ALSO and each of the ${#options[@]} options of --help in OPTIONS"
+else
+  fail "the page: $problems"
+fi
+# Self-test: help2man's own reading of --help, without make-man.sh's
+# headings, puts the exit status and the rules inside OPTIONS; the check must
+# say so.
+help2man --no-info --section=1 --include="$here/../../tools/zelname/zelname.h2m" --output="$work/plain.1" "$zelname" ||
+  die "help2man"
+problems=$(missing "$work/plain.1")
+if [[ $problems == *"no section EXIT STATUS"* && $problems == *"rules inside OPTIONS"* ]]; then
+  ok "the check rejects help2man's page without make-man.sh's headings"
+else
+  fail "the check passes a page without EXIT STATUS: $problems"
+fi
+# --help's first heading is Options:, right after the usage and its line.
+first=$("$zelname" --help | grep -m1 -E '^[A-Z][[:alpha:] ]*:$')
+[[ $first == Options: ]]
+result "--help gives its options before its rules (first heading: $first)"
 finish

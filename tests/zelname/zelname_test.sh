@@ -130,6 +130,79 @@ if [[ $part == json ]]; then
   json_is "values from stdin" '[r["value"] for r in d] == [6, 19, 8, None, 22]' -- msg
   stdin=/dev/null
   json_is "no values" 'd == []' -- msg
+
+  # The layout: "[" alone on its line, each element on a line of its own,
+  # the later ones after a comma, then "]"; every line between is one
+  # element, and together they are the array the document parses to.
+  layout='import json, sys
+text = open(sys.argv[1]).read()
+d = json.loads(text)
+lines = text.split("\n")
+assert lines[0] == "[" and lines[-2:] == ["]", ""], lines[:1] + lines[-2:]
+body = lines[1:-2]
+assert len(body) == len(d) > 1, (len(body), len(d))
+assert body[0].startswith("  {") and all(line.startswith(", {") for line in body[1:]), body[:2]
+assert [json.loads(line[2:]) for line in body] == d'
+  for args in "msg 6 $msg_miss ZEL_NOTIFY_RAT_LOST_MSG" "--list" "--list rat"; do
+    # shellcheck disable=SC2086 # the words of args
+    "${zelname[@]}" --json $args >"$work/json" 2>"$work/err"
+    "$python" -c "$layout" "$work/json"
+    result "json: one element a line, a comma before each later one: --json $args"
+  done
+  stdin=$work/values
+  "${zelname[@]}" --json msg <"$stdin" >"$work/json" 2>"$work/err"
+  "$python" -c "$layout" "$work/json"
+  result "json: one element a line, from standard input"
+
+  # Live: a reader of lines gets each element once its VALUE's line is in,
+  # before the next VALUE is written (10 s for each, or the check fails).
+  "$python" - "$msg_miss" "${zelname[@]}" <<'PY'
+import json, os, select, subprocess, sys
+miss, command = sys.argv[1], sys.argv[2:]
+proc = subprocess.Popen(command + ["--json", "msg"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+fd = proc.stdout.fileno()
+held = b""
+def line():
+    # The pipe's own bytes, not a buffered reader's: select() must see what
+    # has not been read.
+    global held
+    while b"\n" not in held:
+        ready, _, _ = select.select([fd], [], [], 10)
+        if not ready:
+            sys.exit("no line within 10 s; held: %r" % held)
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            sys.exit("the output ended; held: %r" % held)
+        held += chunk
+    text, held = held.split(b"\n", 1)
+    return text.decode() + "\n"
+got = []
+for value in ["6", miss, "", "ZEL_NOTIFY_RAT_LOST_MSG"]:
+    proc.stdin.write((value + "\n").encode())
+    proc.stdin.flush()
+    if not value:
+        continue  # a blank line: no element, and nothing to wait for
+    if not got:
+        first = line()
+        assert first == "[\n", first
+    got.append(line())
+proc.stdin.close()
+last = line()
+assert proc.wait() == 1 and last == "]\n", (proc.returncode, last)  # the miss: 1
+elements = [json.loads(text[2:]) for text in got]
+assert got[0].startswith("  {") and got[1].startswith(", {"), got
+assert [e["value"] for e in elements] == [6, int(miss), 8], elements
+assert json.loads("[\n" + "".join(got) + "]\n") == elements
+PY
+  result "json: live, each element's line out before the next VALUE is written"
+
+  # A read error closes the array: the output stays a document, then the
+  # error and status 1.
+  "${zelname[@]}" --json msg </ >"$work/json" 2>"$work/err"
+  status=$?
+  "$python" -c 'import json, sys; sys.exit(json.load(open(sys.argv[1])) != [])' "$work/json" &&
+    [[ $status == 1 && $(cat "$work/err") == "zelname: read error: Is a directory" ]]
+  result "json: a read error leaves a valid document, then its message and status 1"
   finish
 fi
 
@@ -404,6 +477,135 @@ result "stdin: messages in their place among the texts in one file"
 "${zelname[@]}" cmd 1 "$cmd_miss" 28 >"$work/both" 2>&1
 [[ $(cat "$work/both") == "ZEL_REQUEST_INIT_CMD${nl}zelname: cmd: no text for value $cmd_miss${nl}ZEL_REQUEST_VENDOR_CMD" ]]
 result "one stream keeps the order"
+
+# --annotate's FILEs: read in order, each a stream of its own, - as standard
+# input; one that cannot be read is named and the rest still read. Run in a
+# folder of its own, which also holds files named like KEYs.
+files=$work/files
+mkdir -p "$files/dir"
+printf 'cmd=5\n' >"$files/a.log"
+printf 'rat=1\n' >"$files/b.log"
+printf 'msg=6\n' >"$files/stdin"
+printf 'x cmd' >"$files/key_cut"      # a KEY cut by the file's end ...
+printf '=5\n' >"$files/key_rest"      # ... and its = and NUMBER in the next
+printf 'cmd=5' >"$files/number_cut"   # a NUMBER cut by the file's end ...
+printf '0\n' >"$files/number_rest"    # ... and its other digit (50 has no text)
+printf 'state=2\n' >"$files/cmd"      # named like a KIND
+printf 'ret=1\n' >"$files/a=b.log"    # with an =, not KEY=KIND
+printf 'ret=-1\n' >"$files/x=cmd"     # named like KEY=KIND
+cmd5=cmd=5\(ZEL_REQUEST_DEREG_ROLE_CMD\) rat1=rat=1\(rat_wlan\) msg6=msg=6\(ZEL_REQUEST_BRING_RAT_UP_MSG\)
+[[ $("${zelname[@]}" --annotate <<<'cmd=50') == 'cmd=50' ]] || fail "the fixture: cmd=50 has a text"
+# NAME | OPERANDS (words) | STATUS | STDOUT | STDERR; stdin is $files/stdin.
+file_cases=(
+  "one FILE|a.log|0|$cmd5|"
+  "FILEs in their order|b.log a.log|0|$rat1${nl}$cmd5|"
+  "- among FILEs is standard input, in its place|a.log - b.log|0|$cmd5${nl}$msg6${nl}$rat1|"
+  "no FILE: standard input|cmd|0|$msg6|"
+  "KEYs before and after the FILEs|request=cmd a.log tech=rat b.log|0|$cmd5${nl}$rat1|"
+  "a missing FILE among good ones|a.log nosuch.log b.log|1|$cmd5${nl}$rat1|zelname: 'nosuch.log': No such file or directory"
+  "a folder among FILEs|dir a.log|1|$cmd5|zelname: 'dir': Is a directory"
+  "two missing FILEs, a message each|nosuch1 a.log nosuch2|1|$cmd5|zelname: 'nosuch1': No such file or directory${nl}zelname: 'nosuch2': No such file or directory"
+  "a KEY does not run from one FILE into the next|key_cut key_rest|0|x cmd=5|"
+  "a NUMBER does not run from one FILE into the next|number_cut number_rest|0|${cmd5}0|"
+  "a FILE named like a KIND, as ./NAME|./cmd|0|state=2(suspended)|"
+  "a KIND is a KEY, even with a FILE of its name|cmd|0|$msg6|"
+  "a FILE with an = that is not KEY=KIND|a=b.log|0|ret=1(ZEL_RET_OK)|"
+  "KEY=KIND is a KEY, even with a FILE of its name|x=cmd|0|$msg6|"
+  "a FILE named like KEY=KIND, as ./NAME|./x=cmd|0|ret=-1(ZEL_RET_ERROR)|"
+  "--only with KEYs and FILEs|--only rat a.log b.log|0|cmd=5${nl}$rat1|"
+  "-- ends the options before a FILE|-- a.log|0|$cmd5|"
+)
+cd "$files" || die "cd $files"
+for each in "${file_cases[@]}"; do
+  IFS='|' read -r name operands want_status want_out want_err <<<"${each//$nl/$'\x01'}"
+  want_out=${want_out//$'\x01'/$nl} want_err=${want_err//$'\x01'/$nl}
+  # shellcheck disable=SC2086 # the words of operands
+  stdin=$files/stdin zelname_gives "--annotate: $name" "$want_status" "$want_out" "$want_err" -- --annotate $operands
+done
+cd - >/dev/null || die "cd back"
+# The unknown KIND of a KEY=WORD is a usage error that says how to give such
+# a FILE.
+zelname_gives "--annotate: KEY=WORD with no such KIND" 2 "" "zelname: unknown kind 'cmnd' in 'request=cmnd' (one of: $kinds); a FILE of that name is given as './request=cmnd'$nl$try" -- --annotate request=cmnd
+# Each FILE live: the first one's lines are out while zelname waits for the
+# second, a FIFO that gets its writer only once they are.
+mkfifo "$files/fifo"
+"${zelname[@]}" --annotate "$files/a.log" "$files/fifo" >"$work/live.out" 2>&1 &
+live=$!
+early=yes
+wait_for "$work/live.out" 1 || early=no
+exec 3>"$files/fifo"
+printf 'rat=1\n' >&3
+wait_for "$work/live.out" 2 || early=no
+exec 3>&-
+wait $live
+[[ $? == 0 && $early == yes && $(cat "$work/live.out") == "$cmd5${nl}$rat1" ]]
+result "--annotate: each FILE's lines out as they come"
+
+# --match=ERE and --match ERE: the lines whose start one of them matches are
+# annotated, the others pass as they came. The limit is --help's.
+limit=$("${zelname[@]}" --help | tr '\n' ' ' | grep -oE 'first [0-9]+ +bytes' | grep -oE '[0-9]+')
+[[ -n $limit && $limit -ge 4096 ]] || fail "--help gives --match's limit, at least 4096 bytes: '$limit'"
+printf '%s\n' '12-23 22:29:12.345  1234  5678 I ZelService: handle cmd=5 ret=1' \
+  '12-23 22:29:12.346  1234  5679 I WifiStateMachine: state=2 ret=1' \
+  '12-23 22:29:12.347  1234  5678 D ZelService: rat=1' >"$work/logcat"
+zel1='12-23 22:29:12.345  1234  5678 I ZelService: handle cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) ret=1(ZEL_RET_OK)'
+wifi='12-23 22:29:12.346  1234  5679 I WifiStateMachine: state=2 ret=1'
+wifi_annotated='12-23 22:29:12.346  1234  5679 I WifiStateMachine: state=2(suspended) ret=1(ZEL_RET_OK)'
+zel3='12-23 22:29:12.347  1234  5678 D ZelService: rat=1(rat_wlan)'
+pad=$(head -c $((limit - 12)) /dev/zero | tr '\0' .)
+stdin=$work/logcat
+zelname_gives "--match: one ERE chooses the lines" 0 "$zel1$nl$wifi$nl$zel3" '' -- --annotate --match=' ZelService: '
+zelname_gives "--match ERE, as two words" 0 "$zel1$nl$wifi$nl$zel3" '' -- --annotate --match ' ZelService: '
+zelname_gives "--match: several, any one chooses" 0 "$zel1$nl$wifi_annotated$nl$zel3" '' -- --annotate --match='I ZelService' --match ' (Wifi|Zel)[A-Za-z]*: ' --match=nothing
+zelname_gives "--match: none matching, the log unchanged" 0 "$(cat "$work/logcat")" '' -- --annotate --match='^nothing$'
+zelname_gives "--match: an ERE, not a BRE (+ and | are operators)" 0 "$zel1$nl$wifi$nl$zel3" '' -- --annotate --match='Zel(Service)+: |^$'
+zelname_gives "--match: applies to FILEs" 0 "$zel1$nl$wifi$nl$zel3$nl$zel1$nl$wifi$nl$zel3" '' -- --annotate --match=ZelService "$work/logcat" - 
+# The ERE sees the first $limit bytes: a tag ending at the limit counts,
+# one a byte further does not; a long line chosen by its start is annotated
+# to its end.
+printf '%s ZelService: cmd=5\n' "$pad" "x$pad" >"$work/long"
+{ head -c 5000000 /dev/zero | tr '\0' x; echo; } | sed 's/^/ZelService: /; s/$/ cmd=5/' >>"$work/long"
+stdin=$work/long
+"${zelname[@]}" --annotate --match=' ZelService:' <"$stdin" >"$work/out" 2>"$work/err"
+[[ $? == 0 && ! -s $work/err && $(sed -n 1p "$work/out") == "$pad ZelService: $cmd5" &&
+  $(sed -n 2p "$work/out") == "x$pad ZelService: cmd=5" && $(wc -l <"$work/out") == 3 ]]
+result "--match: the first $limit bytes of a line are matched, not one more"
+"${zelname[@]}" --annotate --match='^ZelService:' <"$stdin" >"$work/out" 2>"$work/err"
+[[ $? == 0 && $(sed -n 3p "$work/out" | wc -c) == $((5000000 + 12 + ${#cmd5} + 2)) &&
+  $(sed -n 3p "$work/out" | tail -c $((${#cmd5} + 1))) == "$cmd5" ]]
+result "--match: a line of 5 MB chosen by its start, annotated to its end"
+# Lines never join across FILEs: the start of one in the first file and
+# its tag in the second are two lines, neither with the tag.
+printf 'I ZelSer' >"$files/tag_cut"
+printf 'vice: cmd=5\n' >"$files/tag_rest"
+stdin=/dev/null zelname_gives "--match: a line does not run from one FILE into the next" 0 "I ZelService: cmd=5" '' -- \
+  --annotate --match='ZelService' "$files/tag_cut" "$files/tag_rest"
+# Live: each chosen line, and each other line, out before the next comes.
+rm -f "$work/live"
+mkfifo "$work/live"
+"${zelname[@]}" --annotate --match=Zel <"$work/live" >"$work/live.out" 2>&1 &
+live=$!
+exec 3>"$work/live"
+early=yes
+printf 'Zel cmd=5\n' >&3
+wait_for "$work/live.out" 1 || early=no
+printf 'Wifi cmd=5\n' >&3
+wait_for "$work/live.out" 2 || early=no
+exec 3>&-
+wait $live
+[[ $? == 0 && $early == yes && $(cat "$work/live.out") == "Zel $cmd5${nl}Wifi cmd=5" ]]
+result "--match: each line out as it comes"
+stdin=/dev/null
+# Usage errors: an invalid ERE is named (the reason is the C library's).
+"${zelname[@]}" --annotate --match='(' --match=ok </dev/null >"$work/out" 2>"$work/err"
+[[ $? == 2 && ! -s $work/out && $(sed -n 1p "$work/err") == "zelname: invalid --match ERE '(': "?* &&
+  $(sed -n 2p "$work/err") == "$try" && $(wc -l <"$work/err") == 2 ]]
+result "--match: an invalid ERE is a usage error naming it ($(head -n 1 "$work/err"))"
+"${zelname[@]}" --annotate --match=ok --match='a{1' </dev/null >"$work/out" 2>"$work/err"
+[[ $? == 2 && $(sed -n 1p "$work/err") == "zelname: invalid --match ERE 'a{1': "?* ]]
+result "--match: the invalid one of several is named"
+zelname_gives "--match without --annotate" 2 "" "zelname: --match goes with --annotate$nl$try" -- --match=x cmd 5
+zelname_gives "--match without its ERE" 2 "" "zelname: option '--match' requires an argument$nl$try" -- --annotate --match
 
 # Write errors name their cause; a broken pipe ends the run as in coreutils.
 if [[ -w /dev/full ]]; then

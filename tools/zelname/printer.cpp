@@ -66,6 +66,9 @@ bool Printer::end() {
       writeJson(out_, result_.error.data(), result_.error.size());
       out_.put('}');
     }
+    // The element's line ends with it, not with the next one's comma: a
+    // reader of lines has each result once its VALUE's line is in.
+    out_.put('\n');
   } else if (result_.row == nullptr) {
     putMessage(messages_.stream(), {kind.name, ": ", result_.error.view()});
   } else {
@@ -84,6 +87,7 @@ void Printer::row(const Kind& kind, const Row& row) {
     separate();
     out_.put(kind.json.data(), kind.json.size());
     out_.put(row.json.data(), row.json.size());
+    out_.put('\n');
   } else {
     out_.put(kind.name, strlen(kind.name));
     out_.put('\t');
@@ -95,19 +99,21 @@ void Printer::row(const Kind& kind, const Row& row) {
 }
 
 void Printer::finish() {
-  if (!json_) return;
-  if (first_) {
-    out_.put("]\n");
-  } else {
-    out_.put("\n]\n");
-  }
+  if (json_) out_.put("]\n");
 }
 
+// The layout of the array: "[" alone, or with its elements one a line, each
+// after the first with its comma in front, so that every line is complete
+// as soon as its element is:
+//   [
+//     {...}
+//   , {...}
+//   ]
 void Printer::separate() {
   if (first_) {
     out_.put("\n  ");
   } else {
-    out_.put(",\n  ");
+    out_.put(", ");
   }
   first_ = false;
 }
@@ -131,10 +137,15 @@ bool Printer::hold(const char* data, size_t size) {
 }
 
 void Printer::startElement() {
-  // ",\n  {...\"input\": " in one copy; the first element goes without
-  // the comma.
+  // ", {...\"input\": " in one copy; the first element has the newline
+  // after "[" and two spaces instead of the comma (separate()).
   const std::string& start = kind_->jsonInput;
-  out_.put(start.data() + first_, start.size() - first_);
+  if (first_) {
+    out_.put("\n  ");
+    out_.put(start.data() + 2, start.size() - 2);
+  } else {
+    out_.put(start.data(), start.size());
+  }
   first_ = false;
   input_.begin();
 }

@@ -47,7 +47,7 @@ Kind makeKind(const char* name, std::vector<std::pair<int32_t, const char*>> row
   Kind kind;
   kind.name = name;
   kind.json = std::string("{\"kind\": \"") + name + "\"";
-  kind.jsonInput = ",\n  " + kind.json + ", \"input\": ";
+  kind.jsonInput = ", " + kind.json + ", \"input\": ";
   for (const auto& row : rows) {
     const size_t length = strlen(row.second);
     const std::string textLine = std::string(row.second, length) + "\n";

@@ -31,7 +31,7 @@ struct Kind {
   // ("zel_cmd_enum_type"); null for a kind made outside loadKinds().
   const char* enumeration = nullptr;
   std::string json;       // "{\"kind\": \"NAME\"", made once
-  std::string jsonInput;  // ",\n  {\"kind\": \"NAME\", \"input\": ", the start of a VALUE's
+  std::string jsonInput;  // ", {\"kind\": \"NAME\", \"input\": ", the start of a VALUE's
   std::vector<Row> rows;  // ascending by value
   int64_t first = 0;      // the value of dense[0]
   // The index in rows of each value from `first` on, or -1: indices, not

@@ -3,15 +3,19 @@
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables. This file holds the
 // options and which job they ask for; the jobs are printer.h (the results of
-// VALUEs and --list) and annotate.h (--annotate), over message.h (messages
+// VALUEs and --list), annotate.h (--annotate) and select.h (its --match),
+// over message.h (messages
 // and their place), quote.h (shell quoting), json.h (UTF-8 and JSON),
 // number.h, value.h (one VALUE as it streams), reader.h (standard input),
 // output.h and table.h.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "printer.h"
 #include "quote.h"
 #include "reader.h"
+#include "select.h"
 #include "table.h"
 
 #ifndef ZELUTILS_VERSION
@@ -34,9 +39,30 @@ namespace {
 constexpr char kHelp[] =
     "Usage: zelname [OPTION]... KIND [VALUE]...\n"
     "  or:  zelname [OPTION]... --list [KIND]\n"
-    "  or:  zelname [OPTION]... --annotate [KEY[=KIND]]...\n"
-    "Decode the connectivity service's enumerations with libzelutils' own tables.\n"
+    "  or:  zelname [OPTION]... --annotate [KEY[=KIND]]... [FILE]...\n"
+    "Decode the connectivity service's enumerations with libzelutils' own tables:\n"
+    "print the text of each VALUE, the rows of the tables, or a log with the\n"
+    "texts added.\n"
     "\n"
+    "Options:\n"
+    "      --annotate   copy each FILE, or standard input, adding the text of each\n"
+    "                   field\n"
+    "      --match=ERE  with --annotate, decode only the lines whose first @LIMIT@\n"
+    "                   bytes the extended regular expression ERE matches, as\n"
+    "                   grep -E does; when given more than once, the lines that\n"
+    "                   one of them matches\n"
+    "      --only       with --annotate, decode the fields of the KEYs given only\n"
+    "      --list       print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
+    "      --json       print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
+    "                   instead, one a line; for VALUEs each object also has\n"
+    "                   \"input\" (the VALUE as given, each byte that is not part of\n"
+    "                   well-formed UTF-8 replaced by U+FFFD), and a miss has\n"
+    "                   \"text\": null and its \"error\"\n"
+    "  -h, --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "      --           end the options, so that a VALUE or FILE may start with -\n"
+    "\n"
+    "Values:\n"
     "KIND is one of: @KINDS@.\n"
     "A VALUE that is an integer prints its display text; any other VALUE is a\n"
     "display text and prints its number; one line is printed per VALUE. With no\n"
@@ -51,46 +77,47 @@ constexpr char kHelp[] =
     "sign; a leading 0 is decimal, not octal. Every display text starts with a\n"
     "letter, so a VALUE that starts with a digit, + or - must be a valid integer.\n"
     "\n"
-    "With --annotate, standard input is a log: each line is written as it came,\n"
-    "byte for byte, and before the next line is waited for, except that (TEXT)\n"
-    "goes right after each field that has a display text. A field is KEY=NUMBER,\n"
-    "KEY:NUMBER, \"KEY\":NUMBER or 'KEY':NUMBER, with any spaces and tabs after\n"
-    "the colon. An unquoted KEY starts the line or follows a byte that is not an\n"
-    "ASCII letter, digit or _. NUMBER is an integer as above, in the 32-bit range,\n"
-    "followed by the end of the line or by a byte that is not a letter, digit or\n"
-    "_, but not by '.', ':', '-' or '/' and a digit: in 1.5, 1:30, 3-5 or 1/2 the\n"
-    "1 or the 3 is no value. After a field the search goes on after its number.\n"
-    "A field already followed by its (TEXT) gets nothing more, so a log annotated\n"
-    "twice is the log annotated once. The keys are the KINDs and the names of\n"
-    "their enumerations,\n"
-    "@ENUMS@,\n"
-    "each of its kind, and the KEYs given: a KIND, an enumeration name, or\n"
-    "KEY=KIND for a field of another name or a default KEY of another kind; with\n"
-    "--only, just the KEYs given. A KEY is 1 to 64 ASCII letters, digits or _.\n"
-    "--json does not apply to --annotate.\n"
-    "\n"
-    "      --annotate  copy the log on standard input, adding the text of each\n"
-    "                  field\n"
-    "      --only     with --annotate, decode the fields of the KEYs given only\n"
-    "      --list     print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
-    "      --json     print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
-    "                 instead; for VALUEs each object also has \"input\" (the VALUE\n"
-    "                 as given, each byte that is not part of well-formed UTF-8\n"
-    "                 replaced by U+FFFD), and a miss has \"text\": null and its\n"
-    "                 \"error\"\n"
-    "  -h, --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "      --         end the options, so that a VALUE may start with -\n"
-    "\n"
     "A VALUE that has no match, is not a valid number or is out of range gets a\n"
     "one-line message on standard error (in the JSON output instead, with\n"
     "--json); the other VALUEs are still decoded. The message quotes the VALUE as\n"
     "ls --quoting-style=shell-escape-always does in the C locale, and shows at\n"
     "most 256 bytes of it, ending in ...; a number cut so is followed by its value.\n"
     "\n"
+    "Logs:\n"
+    "With --annotate, an operand that is a KIND, an enumeration name or KEY=KIND\n"
+    "is a KEY, and any other operand is a FILE, as make and env tell VAR=value\n"
+    "from a target or a command; KEY=WORD with a WORD of letters, digits and _\n"
+    "that is no KIND is a usage error, and an operand with a / is a FILE, so a\n"
+    "FILE named like a KEY is given as ./NAME. The FILEs are read in order, each\n"
+    "on its own (- is standard input, also read when there is no FILE), and each\n"
+    "line is written as it came, byte for byte, and before the next line is\n"
+    "waited for, except that (TEXT) goes right after each field that has a\n"
+    "display text. A FILE that cannot be read is named with the cause, and the\n"
+    "others are still read.\n"
+    "\n"
+    "A field is KEY=NUMBER, KEY:NUMBER, \"KEY\":NUMBER or 'KEY':NUMBER; an unquoted\n"
+    "KEY may have spaces and tabs before its = or :, a quoted one before its :,\n"
+    "and any spaces and tabs may follow either. NUMBER may stand in matching\n"
+    "double or single quotes with nothing else inside them, and (TEXT) then goes\n"
+    "after the closing quote. An unquoted KEY starts the line or follows a byte\n"
+    "that is not an ASCII letter, digit or _. NUMBER is an integer as above, in\n"
+    "the 32-bit range, followed by the end of the line or by a byte that is not a\n"
+    "letter, digit or _, but not by '.', ':', '-' or '/' and a digit: in 1.5,\n"
+    "1:30, 3-5 or 1/2 the 1 or the 3 is no value. After a field the search goes\n"
+    "on after its number. A field already followed by its (TEXT) gets nothing\n"
+    "more, so a log annotated twice is the log annotated once. The keys are the\n"
+    "KINDs and the names of their enumerations,\n"
+    "@ENUMS@,\n"
+    "each of its kind, and the KEYs given: a KIND, an enumeration name, or\n"
+    "KEY=KIND for a field of another name or a default KEY of another kind; with\n"
+    "--only, just the KEYs given. A KEY is 1 to 64 ASCII letters, digits or _.\n"
+    "With --match, the other lines are written as they came; the EREs see a line\n"
+    "without its newline, up to its first NUL byte. --json does not apply to\n"
+    "--annotate.\n"
+    "\n"
     "Exit status:\n"
-    " 0  if every VALUE was decoded, or (--annotate) the log was copied,\n"
-    " 1  if some VALUE was not, or the input could not be read or the output\n"
+    " 0  if every VALUE was decoded, or (--annotate) every FILE was copied,\n"
+    " 1  if some VALUE was not, or an input could not be read or the output\n"
     "    written (the message names the cause),\n"
     " 2  on a usage error.\n"
     "\n"
@@ -101,14 +128,15 @@ constexpr char kHelp[] =
     "\n"
     "  tail -f log | sed -un 's/.*msg=\\([0-9]*\\).*/\\1/p' | zelname msg\n"
     "\n"
-    "  zelname --annotate <log      copy log with the texts added: cmd=5 rat=1 ret=7\n"
+    "  zelname --annotate log       copy log with the texts added: cmd=5 rat=1 ret=7\n"
     "                               becomes cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n"
     "                               rat=1(rat_wlan) ret=7\n"
-    "  adb logcat | zelname --annotate request=cmd tech=rat\n"
-    "                               decode the request= and tech= fields of a live\n"
-    "                               log as it comes, and the default keys' fields\n"
-    "  zelname --annotate --only cmd <log\n"
-    "                               decode the cmd fields alone\n";
+    "  adb logcat | zelname --annotate --match=' ZelService: ' request=cmd tech=rat\n"
+    "                               decode the request= and tech= fields, and the\n"
+    "                               default keys' fields, of the ZelService lines\n"
+    "                               of a live log as they come\n"
+    "  zelname --annotate --only cmd old.log new.log\n"
+    "                               decode the cmd fields alone, of two logs\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -148,6 +176,7 @@ void printHelp(const std::vector<Kind>& kinds) {
   std::string help = kHelp;
   help.replace(help.find("@KINDS@"), 7, kindNames(kinds));
   help.replace(help.find("@ENUMS@"), 7, enumerationNames(kinds, 78));
+  help.replace(help.find("@LIMIT@"), 7, std::to_string(LineSelector::kLimit));
   out.put(help.data(), help.size());
 }
 
@@ -156,6 +185,7 @@ struct Options {
   bool annotate = false;
   bool only = false;
   bool json = false;
+  std::vector<const char*> matches;  // --match's EREs, in order
   std::vector<const char*> operands;
 };
 
@@ -180,6 +210,13 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
       options.only = true;
     } else if (strcmp(arg, "--json") == 0) {
       options.json = true;
+    } else if (strncmp(arg, "--match=", 8) == 0) {
+      options.matches.push_back(arg + 8);
+    } else if (strcmp(arg, "--match") == 0) {
+      // The next argument is the ERE, whatever it starts with, as getopt
+      // takes an option's argument.
+      if (i + 1 == argc) usageError("option '--match' requires an argument");
+      options.matches.push_back(argv[++i]);
     } else if (strcmp(arg, "--help") == 0) {
       printHelp(kinds);
       exit(finish(0));
@@ -202,18 +239,100 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
   return options;
 }
 
+// Whether an operand of --annotate is a KEY rather than a FILE, as make
+// tells VAR=value from a target: a KIND or an enumeration name; anything
+// with =KIND at its end, whose KEY annotateKeys() then judges; and KEY=WORD,
+// KEY and WORD of word bytes, which is taken for a KEY with a misspelt KIND
+// (a usage error) rather than for a file. Any other operand, a.log, a=b.log,
+// and any with a /, ./cmd or ./x=cmd, is a FILE.
+bool isKeyOperand(const char* operand, const std::vector<Kind>& kinds) {
+  if (strchr(operand, '/') != nullptr) return false;
+  const char* const equals = strchr(operand, '=');
+  if (equals == nullptr) {
+    return findKind(kinds, operand, KindNames::kKindsAndEnumerations) != nullptr;
+  }
+  const char* const kind = equals + 1;
+  if (findKind(kinds, kind) != nullptr) return true;
+  const auto words = [](const char* from, const char* to) {
+    if (from == to) return false;
+    for (const char* p = from; p < to; ++p) {
+      if (!isWordByte(*p)) return false;
+    }
+    return true;
+  };
+  return static_cast<size_t>(equals - operand) <= FieldScanner::kMaxKeyLength &&
+         words(operand, equals) && words(kind, kind + strlen(kind));
+}
+
+// One FILE of --annotate through scanner to sink, as a stream of its own;
+// false, after its message, when it cannot be opened or read.
+bool annotateFile(const char* name, StreamScanner& scanner, FieldSink& sink) {
+  const bool standardInput = strcmp(name, "-") == 0;
+  // Opening a FIFO waits for its writer: what the FILEs before it gave is
+  // out first.
+  if (!standardInput) flushAll();
+  const int fd = standardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int cause = errno;
+    messages.report({quote(name), ": ", strerror(cause)});
+    return false;
+  }
+  LineReader reader(fd, flushAll);
+  const bool read = annotate(reader, scanner, sink);
+  if (!read) {
+    if (standardInput) {
+      readFailed(reader.error());
+    } else {
+      messages.report({quote(name), ": ", strerror(reader.error())});
+    }
+  }
+  if (!standardInput) close(fd);
+  return read;
+}
+
 int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
   if (options.list) usageError("--annotate and --list are exclusive");
   if (options.json) usageError("--annotate writes the log as it came, not JSON: drop --json");
+  std::vector<const char*> keyOperands;
+  std::vector<const char*> files;
+  for (const char* operand : options.operands) {
+    if (!isKeyOperand(operand, kinds)) {
+      files.push_back(operand);
+      continue;
+    }
+    const char* const equals = strchr(operand, '=');
+    if (equals != nullptr && findKind(kinds, equals + 1) == nullptr) {
+      usageError("unknown kind " + quote(equals + 1) + " in " + quote(operand) +
+                 " (one of: " + kindNames(kinds) + "); a FILE of that name is given as " +
+                 quote(("./" + std::string(operand)).c_str()));
+    }
+    keyOperands.push_back(operand);
+  }
   std::vector<AnnotateKey> keys;
   std::string error;
-  if (!annotateKeys(options.operands, options.only, kinds, &keys, &error)) usageError(error);
-  LineReader reader(STDIN_FILENO, flushAll);
-  if (!annotate(reader, keys, out)) {
-    readFailed(reader.error());
-    return finish(1);
+  if (!annotateKeys(keyOperands, options.only, kinds, &keys, &error)) usageError(error);
+  LinePatterns patterns;
+  for (const char* pattern : options.matches) {
+    if (!patterns.add(pattern, &error)) {
+      usageError("invalid --match ERE " + quote(pattern) + ": " + error);
+    }
   }
-  return finish(0);
+  if (files.empty()) files.push_back("-");
+
+  // The scanner of the fields, under the lines --match chooses.
+  FieldScanner fields(keyNames(keys));
+  StreamScanner* scanner = &fields;
+  std::unique_ptr<LineSelector> selector;
+  if (!patterns.empty()) {
+    selector = std::make_unique<LineSelector>(patterns, *scanner);
+    scanner = selector.get();
+  }
+  AnnotateSink sink(keys, out);
+  bool allRead = true;
+  for (const char* file : files) {
+    if (!annotateFile(file, *scanner, sink)) allRead = false;
+  }
+  return finish(allRead ? 0 : 1);
 }
 
 int run(int argc, char** argv) {
@@ -222,6 +341,7 @@ int run(int argc, char** argv) {
   const Options options = parseOptions(argc, argv, kinds);
   if (options.annotate) return runAnnotate(options, kinds);
   if (options.only) usageError("--only goes with --annotate");
+  if (!options.matches.empty()) usageError("--match goes with --annotate");
 
   const std::vector<const char*>& operands = options.operands;
   const std::string names = kindNames(kinds);
@@ -250,6 +370,8 @@ int run(int argc, char** argv) {
     LineReader reader(STDIN_FILENO, flushAll);
     allDecoded = decodeLines(reader, *kind, printer);
     if (reader.error() != 0) {
+      // The array closed first: what was decoded stays a JSON document.
+      printer.finish();
       readFailed(reader.error());
       return finish(1);
     }
