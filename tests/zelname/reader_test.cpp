@@ -5,6 +5,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -65,6 +67,37 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
   close(fds[0]);
   EXPECT_EQ(reader.error(), 0);
   EXPECT_EQ(lines, sent.size());
+}
+
+// A read error in the middle of a line (a terminal hung up after "5\n1"):
+// the line before it is whole, the cut one never ends, so nobody decodes
+// its "1" of what may have been "12". A pseudo-terminal in raw mode gives
+// its bytes as written, then EIO once its other side is closed.
+TEST(LineReader, ALineCutByAReadErrorNeverEnds) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  ASSERT_EQ(write(slave, "5\n1", 3), 3);
+  close(slave);
+  LineReader reader(master, nullptr);
+  std::string line;
+  std::vector<std::string> lines;
+  LineReader::Piece piece;
+  while (reader.next(&piece)) {
+    line.append(piece.data, piece.size);
+    if (piece.ends) lines.push_back(line), line.clear();
+  }
+  close(master);
+  EXPECT_EQ(reader.error(), EIO);
+  EXPECT_EQ(lines, std::vector<std::string>{"5"});
+  EXPECT_EQ(line, "1") << "the cut line's bytes came, without an end";
 }
 
 TEST(LineReader, ReadErrorNamed) {

@@ -18,7 +18,9 @@ LineReader::LineReader(int fd, std::function<void()> beforeWait, size_t blockSiz
 bool LineReader::nextBlock(Piece* piece) {
   while (position_ == end_) {
     if (ended_) {
-      if (!inLine_) return false;
+      // A line cut by a read error is not a line: what it would decode to
+      // is not what the writer wrote ("5\n1" of "5\n12\n" is no 1).
+      if (!inLine_ || error_ != 0) return false;
       inLine_ = false;
       *piece = {end_, 0, true, false};
       return true;
