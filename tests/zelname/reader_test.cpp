@@ -6,10 +6,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +100,32 @@ TEST(LineReader, ALineCutByAReadErrorNeverEnds) {
   EXPECT_EQ(reader.error(), EIO);
   EXPECT_EQ(lines, std::vector<std::string>{"5"});
   EXPECT_EQ(line, "1") << "the cut line's bytes came, without an end";
+}
+
+// Standard input left non-blocking by a program it is shared with: a read
+// with nothing yet is refused (EAGAIN), which is no error; the reader waits
+// for the writer, who is late.
+TEST(LineReader, ANonBlockingInputIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    usleep(50000);
+    EXPECT_EQ(write(fds[1], "1\n2", 3), 3);
+    usleep(50000);
+    close(fds[1]);
+  });
+  LineReader reader(fds[0], nullptr);
+  std::vector<std::string> lines(1);
+  LineReader::Piece piece;
+  while (reader.next(&piece)) {
+    lines.back().append(piece.data, piece.size);
+    if (piece.ends) lines.emplace_back();
+  }
+  writer.join();
+  close(fds[0]);
+  EXPECT_EQ(reader.error(), 0) << strerror(reader.error());
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", ""}));
 }
 
 TEST(LineReader, ReadErrorNamed) {

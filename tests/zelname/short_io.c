@@ -5,12 +5,12 @@
  * unkind as a system may be, for zelname_short_io_test.sh: each write() to
  * descriptor 1 or 2 writes at most a few bytes (1, 2, ... SHORT_IO_MAX, over
  * again), and now and then fails without writing, with EINTR or with EAGAIN
- * as a non-blocking descriptor does. With SHORT_IO_READ_FAIL_AFTER=N, reads
- * of standard input give its first N bytes (in reads of at most
- * SHORT_IO_MAX bytes) and then fail with EIO, as a terminal that hangs up;
- * SHORT_IO_CUT_WRITES=0 leaves the writes alone then.
- * SHORT_IO_LOG names a file that gets, at exit, how often each of these
- * happened: the test's proof that the library was in the run at all.
+ * as a non-blocking descriptor does; so does each read() of standard input.
+ * SHORT_IO_CUT_WRITES=0 and SHORT_IO_CUT_READS=0 leave either alone. With
+ * SHORT_IO_READ_FAIL_AFTER=N, the reads of standard input give its first N
+ * bytes and then fail with EIO, as a terminal that hangs up. SHORT_IO_LOG
+ * names a file that gets, at exit, how often each of these happened: the
+ * test's proof that the library was in the run at all.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -23,8 +23,9 @@ static ssize_t (*real_write)(int, const void *, size_t);
 static ssize_t (*real_read)(int, void *, size_t);
 static size_t most = 7;
 static long read_fail_after = -1;
-static int cut_writes = 1;
+static int cut_writes = 1, cut_reads = 1;
 static unsigned long calls, shortened, interrupted, again, read_failed;
+static unsigned long read_calls, read_shortened, read_interrupted, read_again;
 
 static void load(void) {
   if (real_write != NULL) return;
@@ -36,6 +37,8 @@ static void load(void) {
   if (fail != NULL) read_fail_after = atol(fail);
   const char *cut = getenv("SHORT_IO_CUT_WRITES");
   if (cut != NULL && cut[0] == '0') cut_writes = 0;
+  const char *cut_in = getenv("SHORT_IO_CUT_READS");
+  if (cut_in != NULL && cut_in[0] == '0') cut_reads = 0;
 }
 
 ssize_t write(int fd, const void *data, size_t size) {
@@ -64,14 +67,32 @@ ssize_t write(int fd, const void *data, size_t size) {
 
 ssize_t read(int fd, void *data, size_t size) {
   load();
-  if (fd != 0 || read_fail_after < 0) return real_read(fd, data, size);
+  if (fd != 0) return real_read(fd, data, size);
+  if (cut_reads) {
+    ++read_calls;
+    if (read_calls % 5 == 0) {
+      ++read_interrupted;
+      errno = EINTR;
+      return -1;
+    }
+    if (read_calls % 7 == 0) {
+      ++read_again;
+      errno = EAGAIN;
+      return -1;
+    }
+    const size_t room = 1 + read_calls % most;
+    if (size > room) {
+      ++read_shortened;
+      size = room;
+    }
+  }
+  if (read_fail_after < 0) return real_read(fd, data, size);
   if (read_fail_after == 0) {
     ++read_failed;
     errno = EIO;
     return -1;
   }
   if (size > (size_t)read_fail_after) size = (size_t)read_fail_after;
-  if (size > most) size = most;
   const ssize_t got = real_read(fd, data, size);
   if (got > 0) read_fail_after -= got;
   return got;
@@ -82,7 +103,8 @@ __attribute__((destructor)) static void report(void) {
   if (log == NULL) return;
   FILE *file = fopen(log, "w");
   if (file == NULL) return;
-  fprintf(file, "shortened %lu\ninterrupted %lu\nagain %lu\nread_failed %lu\n", shortened,
-          interrupted, again, read_failed);
+  fprintf(file, "shortened %lu\ninterrupted %lu\nagain %lu\n", shortened, interrupted, again);
+  fprintf(file, "read_shortened %lu\nread_interrupted %lu\nread_again %lu\nread_failed %lu\n",
+          read_shortened, read_interrupted, read_again, read_failed);
   fclose(file);
 }

@@ -6,9 +6,10 @@
 # error takes at most a few bytes, or fails with EINTR or EAGAIN now and
 # then. In every mode (VALUEs as arguments and from standard input, --json,
 # --list, --annotate, both streams to one file) the output, the messages and
-# the status are those of a run without it, byte for byte; a zelname that
-# repeats a block's start after a short write, drops its rest, or gives up
-# on EAGAIN differs here. Then the errors: standard output failing (a full
+# the status are those of a run without it, byte for byte, while its reads
+# of standard input are cut, interrupted and refused the same way; a
+# zelname that repeats a block's start after a short write, drops its rest,
+# gives up on EAGAIN or loses a line cut across reads differs here. Then the errors: standard output failing (a full
 # device, a closed pipe with SIGPIPE ignored) lets every message already due
 # out first, then the write error, status 1; a read error after "5\n1" gives
 # the text of 5 and none of 1, in every mode.
@@ -57,24 +58,33 @@ run() {
 # cut_run NAME STDIN ARGS...: run, through the library, then against a run
 # without it.
 cut_run() {
-  local name=$1
+  local name=$1 input=$2
   run "$name.plain" "${@:2}"
   SHIM=1 run "$name.cut" "${@:2}"
-  local what
+  local what shown
   for what in out err status; do
+    case $what in
+      out) shown="standard output" ;; err) shown="standard error" ;; *) shown="exit status" ;;
+    esac
     if cmp -s "$work/$name.plain.$what" "$work/$name.cut.$what"; then
-      ok "$name: standard ${what/status/exit status} as without short writes"
+      ok "$name: $shown as without the cuts"
     else
-      fail "$name: $what differs after short writes"
-      cmp "$work/$name.plain.$what" "$work/$name.cut.$what" | head -n 1
+      fail "$name: $shown differs once reads and writes are cut"
+      cmp "$work/$name.plain.$what" "$work/$name.cut.$what" 2>&1 | head -n 1
     fi
   done
   # The library was there and cut: writes shortened, interrupted and
-  # refused (EAGAIN) in this very run.
-  if [[ $(grep -c '^[a-z]* [1-9]' "$work/$name.cut.log" 2>/dev/null) -ge 3 ]]; then
-    ok "$name: writes were shortened, interrupted and refused"
+  # refused (EAGAIN) in this very run, and so were the reads of its input.
+  local wanted=(shortened interrupted again) event count missed=""
+  [[ -s $input ]] && wanted+=(read_shortened read_interrupted read_again)
+  for event in "${wanted[@]}"; do
+    count=$(sed -n "s/^$event //p" "$work/$name.cut.log" 2>/dev/null)
+    [[ ${count:-0} -gt 0 ]] || missed+=" $event"
+  done
+  if [[ -z $missed ]]; then
+    ok "$name: ${wanted[*]}: each happened"
   else
-    fail "$name: short_io.so did not cut this run's writes: $(tr '\n' ' ' <"$work/$name.cut.log" 2>&1)"
+    fail "$name: short_io.so did not cut this run as it should:$missed never happened"
   fi
 }
 : >"$work/empty"
@@ -90,7 +100,7 @@ both() { "$zelname" cmd <"$work/values" >"$work/both.$1" 2>&1; }
 both plain
 LD_PRELOAD=$shim both cut
 cmp -s "$work/both.plain" "$work/both.cut"
-result "one file for both streams: the same lines, in the same order, after short writes"
+result "one file for both streams: the same lines, in the same order, once cut"
 # What the runs wrote is what they should: a shim that cut nothing off, or
 # cut everything, would pass the comparisons above with two empty outputs.
 [[ $(grep -c "^$text1\$" "$work/stdin.plain.out") == 30000 && $(wc -l <"$work/stdin.plain.err") == 60000 &&
@@ -137,7 +147,7 @@ printf '5\n12\n' >"$work/cut"
 read_error() { # NAME ARGS...
   local name=$1
   shift
-  LD_PRELOAD=$shim SHORT_IO_CUT_WRITES=0 SHORT_IO_READ_FAIL_AFTER=$cut "$zelname" "$@" <"$work/cut" >"$work/$name.out" 2>"$work/$name.err"
+  LD_PRELOAD=$shim SHORT_IO_CUT_WRITES=0 SHORT_IO_CUT_READS=0 SHORT_IO_READ_FAIL_AFTER=$cut "$zelname" "$@" <"$work/cut" >"$work/$name.out" 2>"$work/$name.err"
   echo $? >"$work/$name.status"
   [[ $(cat "$work/$name.status") == 1 && $(cat "$work/$name.err") == "zelname: read error: Input/output error" ]]
   result "$name: a read error, named, status 1"

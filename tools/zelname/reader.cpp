@@ -48,6 +48,14 @@ void LineReader::fill() {
   for (;;) {
     const ssize_t got = read(fd_, block_.get(), blockSize_);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Standard input left non-blocking by a program it is shared with:
+      // nothing yet, so the output goes (the wait above may not have
+      // known) and the read waits for more.
+      if (beforeWait_) beforeWait_();
+      ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (got <= 0) {
       if (got < 0) error_ = errno;
       ended_ = true;
