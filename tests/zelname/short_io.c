@@ -8,9 +8,10 @@
  * as a non-blocking descriptor does; so does each read() of standard input.
  * SHORT_IO_CUT_WRITES=0 and SHORT_IO_CUT_READS=0 leave either alone. With
  * SHORT_IO_READ_FAIL_AFTER=N, the reads of standard input give its first N
- * bytes and then fail with EIO, as a terminal that hangs up. SHORT_IO_LOG
- * names a file that gets, at exit, how often each of these happened: the
- * test's proof that the library was in the run at all.
+ * bytes and then fail with EIO, as a terminal that hangs up. With
+ * SHORT_IO_WRITE_NOTHING=1, each write() to standard output returns 0.
+ * SHORT_IO_LOG names a file that gets, at exit, how often each of these
+ * happened: the test's proof that the library was in the run at all.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -23,7 +24,7 @@ static ssize_t (*real_write)(int, const void *, size_t);
 static ssize_t (*real_read)(int, void *, size_t);
 static size_t most = 7;
 static long read_fail_after = -1;
-static int cut_writes = 1, cut_reads = 1;
+static int cut_writes = 1, cut_reads = 1, write_nothing = 0;
 static unsigned long calls, shortened, interrupted, again, read_failed;
 static unsigned long read_calls, read_shortened, read_interrupted, read_again;
 
@@ -37,12 +38,16 @@ static void load(void) {
   if (fail != NULL) read_fail_after = atol(fail);
   const char *cut = getenv("SHORT_IO_CUT_WRITES");
   if (cut != NULL && cut[0] == '0') cut_writes = 0;
+  const char *nothing = getenv("SHORT_IO_WRITE_NOTHING");
+  if (nothing != NULL && nothing[0] == '1') write_nothing = 1;
   const char *cut_in = getenv("SHORT_IO_CUT_READS");
   if (cut_in != NULL && cut_in[0] == '0') cut_reads = 0;
 }
 
 ssize_t write(int fd, const void *data, size_t size) {
   load();
+  /* A device that takes nothing and says so without an error. */
+  if (fd == 1 && write_nothing) return 0;
   if ((fd != 1 && fd != 2) || !cut_writes) return real_write(fd, data, size);
   ++calls;
   /* Every fifth call is interrupted, every seventh finds the pipe full;

@@ -130,6 +130,12 @@ if [[ -w /dev/full ]]; then
 else
   fail "/dev/full is not writable here: the write error checks did not run"
 fi
+# A write() that returns 0 again and again: a full device, named, not a
+# loop that never ends.
+LD_PRELOAD=$shim SHORT_IO_WRITE_NOTHING=1 timeout 20 "$zelname" cmd 1 "$cmd_miss" 5 "$cmd_miss" 2 "$cmd_miss" \
+  2>"$work/out.err" >"$work/out.nothing"
+echo $? >"$work/out.status"
+write_error "a write() of nothing" "No space left on device"
 # A reader gone before zelname writes: its input comes only once "true"
 # has closed the pipe's other end.
 (
