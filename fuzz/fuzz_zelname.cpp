@@ -5,17 +5,27 @@
 // it, to the input's uncut part; every JSON string parses and gives back the
 // valid UTF-8 with each other byte as U+FFFD; the number parser agrees with
 // strtoll on its range; the printer writes a line in pieces, each in a
-// buffer that the next one overwrites, as it writes it whole, and its held
-// blanks come back in order; and each of them says the same whatever the
-// pieces the bytes come in.
+// buffer that is gone once the next one comes, as it writes it whole, and
+// its held blanks come back in order; and each of them says the same
+// whatever the pieces the bytes come in.
 //
-// Input: two bytes that choose where to split, then the bytes.
+// Input: two bytes that choose the pieces, then the bytes. Each piece, and
+// the input when whole, is a heap block of exactly its size, so that
+// AddressSanitizer sees a read before or after it; a piece that need not
+// last is freed once it has been given.
+//
+// The pieces: three at two cuts the input chooses (of any size, empty ones
+// too), and pieces of 1 to 16 bytes, each one byte longer than the last
+// and back to one after 16, from a size the input chooses: every size down
+// to one byte, at every place of a field over the inputs.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +196,54 @@ zelname::Parse modelNumber(const std::string& text, int32_t* value) {
   return zelname::Parse::kOk;
 }
 
+// A copy of bytes in a heap block of exactly their size.
+class Exact {
+ public:
+  Exact(const char* data, size_t size) : bytes_(new char[size]), size_(size) {
+    if (size > 0) memcpy(bytes_.get(), data, size);
+  }
+  explicit Exact(const std::string& text) : Exact(text.data(), text.size()) {}
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+};
+
+// The sizes of the pieces of a size-byte input (see the top of the file).
+using Sizes = std::vector<size_t>;
+Sizes atCuts(size_t size, size_t cut1, size_t cut2) { return {cut1, cut2 - cut1, size - cut2}; }
+Sizes growing(size_t size, unsigned step) {
+  Sizes sizes;
+  for (size_t at = 0, n = step; at < size; n = n % 16 + 1) {
+    sizes.push_back(std::min(n, size - at));
+    at += sizes.back();
+  }
+  if (sizes.empty()) sizes.push_back(0);
+  return sizes;
+}
+
+// Gives input to add(piece, size, last) in pieces of the sizes, each an
+// Exact copy; then done() while the last piece still lives. A piece before
+// the last is overwritten and freed before the next one is made.
+template <typename Add, typename Done>
+void inPieces(const std::string& input, const Sizes& sizes, Add&& add, Done&& done) {
+  size_t at = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::unique_ptr<Exact> piece(new Exact(input.data() + at, sizes[i]));
+    at += sizes[i];
+    const bool last = i + 1 == sizes.size();
+    add(piece->data(), piece->size(), last);
+    if (last) {
+      done();
+    } else {
+      memset(const_cast<char*>(piece->data()), '#', piece->size());
+    }
+  }
+  FUZZ_CHECK(at == input.size());
+}
+
 std::string readBack(FILE* file) {
   std::string written;
   rewind(file);
@@ -197,10 +255,9 @@ std::string readBack(FILE* file) {
 }
 
 // What the printer writes for input as one line of standard input, given in
-// three pieces, each copied to a scratch buffer that is overwritten once the
-// piece has been added (only the last piece lasts), then the same as one
-// VALUE of the command line when whole.
-std::string printed(const std::string& input, size_t cut1, size_t cut2, bool json, bool whole) {
+// pieces of the sizes (only the last piece lasts), or as one VALUE of the
+// command line when sizes is null.
+std::string printed(const std::string& input, const Sizes* sizes, bool json) {
   static const std::vector<zelname::Kind> kinds = zelname::loadKinds();
   const zelname::Kind& kind = kinds[input.size() % kinds.size()];
   FILE* file = tmpfile();
@@ -209,20 +266,16 @@ std::string printed(const std::string& input, size_t cut1, size_t cut2, bool jso
     zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 512);
     zelname::Messages messages(out, out, true);
     zelname::Printer printer(out, messages, json);
-    if (whole) {
-      printer.start(kind, true);
-      printer.add(input.data(), input.size(), true);
+    printer.start(kind, true);
+    if (sizes == nullptr) {
+      const Exact whole(input);
+      printer.add(whole.data(), whole.size(), true);
       printer.end();
     } else {
-      std::string scratch;
-      printer.start(kind, true);
-      const size_t cuts[] = {0, cut1, cut2, input.size()};
-      for (int i = 0; i < 3; ++i) {
-        scratch.assign(input, cuts[i], cuts[i + 1] - cuts[i]);
-        printer.add(scratch.data(), scratch.size(), i == 2);
-        if (i < 2) scratch.assign(scratch.size(), '#');
-      }
-      printer.end();
+      inPieces(
+          input, *sizes,
+          [&](const char* piece, size_t size, bool last) { printer.add(piece, size, last); },
+          [&] { printer.end(); });
     }
     printer.finish();
     messages.flush();
@@ -231,17 +284,16 @@ std::string printed(const std::string& input, size_t cut1, size_t cut2, bool jso
 }
 
 // Captures an Output's bytes: the descriptor is a temporary file.
-std::string jsonOf(const std::string& input, size_t cut1, size_t cut2) {
+std::string jsonOf(const std::string& input, const Sizes& sizes) {
   FILE* file = tmpfile();
   FUZZ_CHECK(file != nullptr);
   {
     zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 256);
     zelname::JsonString json(out);
     json.begin();
-    json.add(input.data(), cut1);
-    json.add(input.data() + cut1, cut2 - cut1);
-    json.add(input.data() + cut2, input.size() - cut2);
-    json.end();
+    inPieces(
+        input, sizes, [&](const char* piece, size_t size, bool) { json.add(piece, size); },
+        [&] { json.end(); });
     FUZZ_CHECK(out.flush());
   }
   return readBack(file);
@@ -252,14 +304,17 @@ std::string jsonOf(const std::string& input, size_t cut1, size_t cut2) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const Exact whole(input);
   size_t cut1 = data[0] % (input.size() + 1), cut2 = data[1] % (input.size() + 1);
   if (cut1 > cut2) std::swap(cut1, cut2);
+  const Sizes schedules[] = {atCuts(input.size(), cut1, cut2),
+                             growing(input.size(), (data[0] ^ data[1]) % 16 + 1)};
 
   // Quoting: one line of printable ASCII that unquotes to what it shows.
   {
     zelname::TextBuffer quoted;
     const size_t head = input.size() < kShownBytes ? input.size() : kShownBytes;
-    const size_t shown = zelname::quoteShell(input.data(), head, head < input.size(), quoted);
+    const size_t shown = zelname::quoteShell(whole.data(), head, head < input.size(), quoted);
     const std::string q(quoted.data(), quoted.size());
     for (unsigned char c : q) FUZZ_CHECK(c >= 0x20 && c < 0x7f);
     FUZZ_CHECK(q.size() <= kShownBytes + 12);
@@ -271,26 +326,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // JSON: a valid string whatever the pieces, giving back the valid UTF-8.
   {
-    const std::string json = jsonOf(input, cut1, cut2);
-    FUZZ_CHECK(json == jsonOf(input, 0, 0));
+    const std::string json = jsonOf(input, {input.size()});
+    for (const Sizes& sizes : schedules) FUZZ_CHECK(json == jsonOf(input, sizes));
     std::string text;
     FUZZ_CHECK(replaced(json) == json);  // the document itself is UTF-8
     FUZZ_CHECK(parseJson(json, &text));
     FUZZ_CHECK(text == replaced(input));
-    FUZZ_CHECK(json == zelname::jsonString(input.data(), input.size()));
+    FUZZ_CHECK(json == zelname::jsonString(whole.data(), whole.size()));
   }
 
-  // Numbers: strtoll's answer, in one piece and in three.
+  // Numbers: strtoll's answer, in one piece and in pieces.
   {
-    int32_t want = 0, got = 0, split = 0;
+    int32_t want = 0, got = 0;
     const zelname::Parse model = modelNumber(input, &want);
-    FUZZ_CHECK(zelname::parseInt32(input.data(), input.size(), &got) == model);
-    zelname::NumberParser parser;
-    parser.feed(input.data(), cut1);
-    parser.feed(input.data() + cut1, cut2 - cut1);
-    parser.feed(input.data() + cut2, input.size() - cut2);
-    FUZZ_CHECK(parser.result(&split) == model);
-    if (model == zelname::Parse::kOk) FUZZ_CHECK(got == want && split == want);
+    FUZZ_CHECK(zelname::parseInt32(whole.data(), whole.size(), &got) == model);
+    if (model == zelname::Parse::kOk) FUZZ_CHECK(got == want);
+    for (const Sizes& sizes : schedules) {
+      zelname::NumberParser parser;
+      int32_t split = 0;
+      inPieces(
+          input, sizes, [&](const char* piece, size_t size, bool) { parser.feed(piece, size); },
+          [&] { FUZZ_CHECK(parser.result(&split) == model); });
+      if (model == zelname::Parse::kOk) FUZZ_CHECK(split == want);
+    }
   }
 
   // A VALUE in pieces: blanks and tabs off its start, blanks, tabs and CRs
@@ -302,34 +360,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            (input[end - 1] == ' ' || input[end - 1] == '\t' || input[end - 1] == '\r'))
       --end;
     const std::string trimmed = input.substr(begin, end - begin);
-    zelname::Value value;
-    value.reset();
-    value.add(input.data(), cut1, false);
-    value.add(input.data() + cut1, cut2 - cut1, false);
-    value.add(input.data() + cut2, input.size() - cut2, data[0] & 1);
-    FUZZ_CHECK(value.size() == trimmed.size());
-    FUZZ_CHECK(std::string(value.head(), value.headSize()) ==
-               trimmed.substr(0, zelname::Value::kHeadBytes));
-    int32_t a = 0, b = 0;
-    FUZZ_CHECK(value.number(&a) == zelname::parseInt32(trimmed.data(), trimmed.size(), &b) &&
-               a == b);
+    for (const Sizes& sizes : schedules) {
+      zelname::Value value;
+      value.reset();
+      inPieces(
+          input, sizes,
+          [&](const char* piece, size_t size, bool last) {
+            value.add(piece, size, last && (data[0] & 1));
+          },
+          [&] {
+            FUZZ_CHECK(value.size() == trimmed.size());
+            FUZZ_CHECK(std::string(value.head(), value.headSize()) ==
+                       trimmed.substr(0, zelname::Value::kHeadBytes));
+            int32_t a = 0, b = 0;
+            FUZZ_CHECK(value.number(&a) ==
+                           zelname::parseInt32(trimmed.data(), trimmed.size(), &b) &&
+                       a == b);
+          });
+    }
   }
 
   // The printer: a line in pieces as the line whole, as text and as JSON.
   for (const bool json : {false, true}) {
-    FUZZ_CHECK(printed(input, cut1, cut2, json, false) == printed(input, 0, 0, json, true));
+    const std::string once = printed(input, nullptr, json);
+    for (const Sizes& sizes : schedules) FUZZ_CHECK(printed(input, &sizes, json) == once);
   }
 
   // Held blanks, 16 bytes of them in memory: given back in order.
-  {
+  for (const Sizes& sizes : schedules) {
     FILE* file = tmpfile();
     FUZZ_CHECK(file != nullptr);
     zelname::Output out(fileno(file), zelname::Output::OnError::kDrop, 64);
     zelname::Messages messages(out, out, true);
     zelname::HeldBlanks held(messages, 16);
-    held.add(input.data(), cut1);
-    held.add(input.data() + cut1, cut2 - cut1);
-    held.add(input.data() + cut2, input.size() - cut2);
+    inPieces(
+        input, sizes, [&](const char* piece, size_t size, bool) { held.add(piece, size); }, [] {});
     FUZZ_CHECK(held.inMemory() <= 16 || input.size() <= 16);
     std::string back;
     held.replay([&](const char* bytes, size_t length) { back.append(bytes, length); });

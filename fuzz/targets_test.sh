@@ -2,9 +2,12 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # Every fuzz_NAME.cpp in the source directory has its seeds in corpus/NAME,
-# a built fuzz_NAME that defines LLVMFuzzerTestOneInput, and the two fuzz
-# tests that run it (fuzz_NAME_corpus over the seeds and reproducers, then
-# fuzz_NAME), so a target left out of the build is not left unfuzzed. Each
+# a built fuzz_NAME that defines LLVMFuzzerTestOneInput, and the fuzz tests
+# that run it (fuzz_NAME_corpus over the seeds and reproducers, fuzz_NAME,
+# and fuzz_NAME_budget, the runs its plants are found in), so a target left
+# out of the build is not left unfuzzed; and at least one plant,
+# plants/NAME/WHAT.cmake, each with its test fuzz_NAME_plant_WHAT, so that
+# no target goes unshown to find anything (plant_test.sh). Each
 # target and each LIBRARY carries libFuzzer's coverage counters (the
 # __sancov_cntrs section) itself: linking -fsanitize=fuzzer brings libFuzzer's
 # __sanitizer_cov_* functions into a binary compiled without coverage too.
@@ -35,9 +38,23 @@ for source in "$sources"/fuzz_*.cpp; do
     fail "$name: no fuzz target $binaries/$name defining LLVMFuzzerTestOneInput"
   fi
   [[ ! -e $binaries/$name ]] || counters "$binaries/$name" "$name"
-  for test in "${name}_corpus" "$name"; do
+  for test in "${name}_corpus" "$name" "${name}_budget"; do
     grep -Fxq "$test" <<<"$registered" || fail "$name: no fuzz test $test"
   done
+  # A target that is not shown to find a fault planted for it may find
+  # nothing at all: each has plants, and each plant its test.
+  planted=0
+  for plant in "$sources/plants/$target"/*.cmake; do
+    [[ -e $plant ]] || continue
+    planted=$((planted + 1))
+    test=${name}_plant_$(basename "$plant" .cmake)
+    grep -Fxq "$test" <<<"$registered" || fail "$name: no fuzz test $test for its plant plants/$target/${plant##*/}"
+  done
+  if ((planted > 0)); then
+    ok "$name: $planted plants, each with its test"
+  else
+    fail "$name: no plant in plants/$target/: a fault the target must be shown to find"
+  fi
 done
 for library in "$@"; do
   counters "$library" "$(basename "$library")"

@@ -6,7 +6,8 @@
 # whose target was not built, built without LLVMFuzzerTestOneInput, without
 # one of its tests, with its tests not labelled fuzz, without seeds, or
 # linked with libFuzzer but without coverage counters of its own fails; so
-# does a library without them.
+# does a library without them, and a target without a plant, its plant's
+# test or its budget test. Then fuzz/plant_test.sh on stand-ins.
 # Usage: fuzz_targets_selftest.sh CXX   (needs CXX and readelf)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -31,7 +32,8 @@ done
 
 # fixture NAME FAULT: a source, binary and build directory under $work/NAME
 # for targets a and b, b with FAULT (none, unbuilt, plain, uncovered,
-# no-corpus-test, unlabelled, no-seeds).
+# no-corpus-test, unlabelled, no-seeds, no-budget-test, no-plant,
+# untested-plant).
 fixture() {
   local dir=$work/fixtures/$1 fault=$2 target
   mkdir -p "$dir/src" "$dir/bin" "$dir/build"
@@ -39,11 +41,15 @@ fixture() {
     : >"$dir/src/fuzz_$target.cpp"
     mkdir -p "$dir/src/corpus/$target"
     [[ $target == b && $fault == no-seeds ]] || echo seed >"$dir/src/corpus/$target/seed"
+    mkdir -p "$dir/src/plants/$target"
+    [[ $target == b && $fault == no-plant ]] || : >"$dir/src/plants/$target/fault.cmake"
     [[ $target == b && $fault == unbuilt ]] || cp "$work/target" "$dir/bin/fuzz_$target"
     [[ $target == b && $fault == plain ]] && cp "$work/plain" "$dir/bin/fuzz_$target"
     [[ $target == b && $fault == uncovered ]] && cp "$work/uncovered" "$dir/bin/fuzz_$target"
-    for test in "fuzz_${target}_corpus" "fuzz_$target"; do
+    for test in "fuzz_${target}_corpus" "fuzz_$target" "fuzz_${target}_budget" "fuzz_${target}_plant_fault"; do
       [[ $target == b && $fault == no-corpus-test && $test == *_corpus ]] && continue
+      [[ $target == b && $fault == no-budget-test && $test == *_budget ]] && continue
+      [[ $target == b && $fault == untested-plant && $test == *_plant_fault ]] && continue
       echo "add_test($test \"true\")"
       [[ $target == b && $fault == unlabelled ]] || echo "set_tests_properties($test PROPERTIES LABELS \"fuzz\")"
     done >>"$dir/build/CTestTestfile.cmake"
@@ -65,10 +71,41 @@ reject uncovered ^FAIL~fuzz_b:~no~coverage~counters
 reject no-corpus-test ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_corpus$
 reject unlabelled ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b$
 reject no-seeds ^FAIL~fuzz_b:~no~seeds~in~corpus/b$
+reject no-budget-test ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_budget$
+reject no-plant ^FAIL~fuzz_b:~no~plant~in~plants/b/
+reject untested-plant ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_plant_fault~for~its~plant
 CASES
 mkdir -p "$work/fixtures/empty/src" "$work/fixtures/empty/build"
 : >"$work/fixtures/empty/build/CTestTestfile.cmake"
 verdict reject "no fuzz_*.cpp at all" '^FAIL no fuzz_\*.cpp' targets empty
 verdict reject "a library without coverage counters" '^FAIL libuncovered-library.so: no coverage counters' \
   targets none uncovered-library
+
+# fuzz/plant_test.sh on stand-ins that answer as libFuzzer does: REPORT on
+# the output and a crash- file under -artifact_prefix with status 77, or
+# "Done" and 0 (REPORT none). A plant is found only by a report that
+# matches its pattern: not by a pass, a timeout or another check's report.
+stand_in() { # NAME REPORT [ARTIFACT]
+  printf '#!/usr/bin/env bash\nfor a; do [[ $a == -artifact_prefix=* ]] && p=${a#*=}; done\n' >"$work/$1"
+  if [[ $2 == none ]]; then
+    printf 'echo "Done 9 runs"; echo "stat::number_of_executed_units: 9"\n' >>"$work/$1"
+  else
+    printf 'echo "%s"; : >"${p}%s-1"; exit 77\n' "$2" "${3:-crash}" >>"$work/$1"
+  fi
+  chmod +x "$work/$1"
+}
+stand_in finder "fuzz.cpp:1: check failed: wanted"
+stand_in other "fuzz.cpp:2: check failed: another"
+stand_in timeout "==1== ERROR: libFuzzer: timeout after 10 seconds" timeout
+stand_in passer none
+plants() { bash "$tests_dir/../fuzz/plant_test.sh" "$@"; }
+mkdir -p "$work/seeds"
+verdict accept "a plant found by its report" '^ok   finder: found' plants finds 'check failed: wanted' 9 1 "$work/finder" "$work/seeds"
+verdict reject "a plant not found" '^FAIL passer: did not find' plants finds 'check failed: wanted' 9 1 "$work/passer" "$work/seeds"
+verdict reject "a plant found by another check" '^FAIL other: did not find' plants finds 'check failed: wanted' 9 1 "$work/other" "$work/seeds"
+verdict reject "a timeout for a finding" '^FAIL timeout: did not find' plants finds 'timeout|check' 9 1 "$work/timeout" "$work/seeds"
+verdict accept "an unplanted target passing its budget" '^ok   passer: 9 runs' plants passes 9 1 "$work/passer" "$work/seeds"
+verdict reject "an unplanted target finding something" '^FAIL finder: did not pass' plants passes 9 1 "$work/finder" "$work/seeds"
+verdict reject "a budget cut short" '^FAIL passer: did not pass' plants passes 10 1 "$work/passer" "$work/seeds"
+verdict reject "a plant that could not be made" '^FAIL plants/b/x.cmake stale' plants stale "plants/b/x.cmake stale"
 finish

@@ -1,6 +1,7 @@
 // Copyright 2026 The libzelutils Authors
 // SPDX-License-Identifier: Apache-2.0
-// The block buffer: short writes, failures kept, and standard output's end.
+// The block buffer: short writes, a full non-blocking pipe, failures kept,
+// and standard output's end.
 #include "output.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,39 @@ TEST(Output, ShortWritesGoOnAndAFailureIsKept) {
   broken.put("more", 4);
   EXPECT_FALSE(broken.flush()) << "a later flush forgot the failure";
   close(fds[1]);
+}
+
+// A non-blocking pipe whose reader is slow: writes are short once the pipe
+// is nearly full, and refused (EAGAIN) while it is full. Every byte arrives
+// once, in order: catches a retry that starts the block over, drops its
+// rest, or gives up on EAGAIN.
+TEST(Output, ANonBlockingPipeTakesEveryByteInOrder) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string received;
+  std::thread reader([&] {
+    char block[1000];  // less than a pipe holds, so the writer waits
+    ssize_t got;
+    while ((got = read(fds[0], block, sizeof block)) > 0) {
+      received.append(block, static_cast<size_t>(got));
+      usleep(50);
+    }
+  });
+  std::string sent;
+  for (int i = 0; sent.size() < (size_t{1} << 20); ++i) sent += std::to_string(i) + '\n';
+  {
+    Output out(fds[1], Output::OnError::kDrop, size_t{1} << 18);
+    out.put(sent.data(), sent.size() / 2);  // within blocks
+    const std::string rest = sent.substr(sent.size() / 2);
+    out.put(rest.data(), rest.size());  // past a block: written directly
+    EXPECT_TRUE(out.flush());
+  }
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent) << "the bytes arrived changed";
 }
 
 TEST(OutputDeathTest, AFailureOfStandardOutputEndsTheRunWithItsCause) {

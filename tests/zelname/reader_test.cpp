@@ -5,9 +5,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +69,63 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
   close(fds[0]);
   EXPECT_EQ(reader.error(), 0);
   EXPECT_EQ(lines, sent.size());
+}
+
+// A read error in the middle of a line (a terminal hung up after "5\n1"):
+// the line before it is whole, the cut one never ends, so nobody decodes
+// its "1" of what may have been "12". A pseudo-terminal in raw mode gives
+// its bytes as written, then EIO once its other side is closed.
+TEST(LineReader, ALineCutByAReadErrorNeverEnds) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw;
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  ASSERT_EQ(write(slave, "5\n1", 3), 3);
+  close(slave);
+  LineReader reader(master, nullptr);
+  std::string line;
+  std::vector<std::string> lines;
+  LineReader::Piece piece;
+  while (reader.next(&piece)) {
+    line.append(piece.data, piece.size);
+    if (piece.ends) lines.push_back(line), line.clear();
+  }
+  close(master);
+  EXPECT_EQ(reader.error(), EIO);
+  EXPECT_EQ(lines, std::vector<std::string>{"5"});
+  EXPECT_EQ(line, "1") << "the cut line's bytes came, without an end";
+}
+
+// Standard input left non-blocking by a program it is shared with: a read
+// with nothing yet is refused (EAGAIN), which is no error; the reader waits
+// for the writer, who is late.
+TEST(LineReader, ANonBlockingInputIsWaitedFor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    usleep(50000);
+    EXPECT_EQ(write(fds[1], "1\n2", 3), 3);
+    usleep(50000);
+    close(fds[1]);
+  });
+  LineReader reader(fds[0], nullptr);
+  std::vector<std::string> lines(1);
+  LineReader::Piece piece;
+  while (reader.next(&piece)) {
+    lines.back().append(piece.data, piece.size);
+    if (piece.ends) lines.emplace_back();
+  }
+  writer.join();
+  close(fds[0]);
+  EXPECT_EQ(reader.error(), 0) << strerror(reader.error());
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", ""}));
 }
 
 TEST(LineReader, ReadErrorNamed) {

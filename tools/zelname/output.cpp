@@ -3,6 +3,7 @@
 #include "output.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -47,16 +48,29 @@ bool Output::writeAll(const char* data, size_t size) {
   if (failed_) return false;  // dropped: the rest would only be cut further
   while (size > 0) {
     const ssize_t written = write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      if (onError_ == OnError::kExit) writeFailed(errno);
-      return false;
+    if (written > 0) {
+      // A short write (a full disk, a file size limit, a signal, a pipe
+      // with some room) goes on with the rest: the next write either takes
+      // more or names the cause.
+      data += written;
+      size -= static_cast<size_t>(written);
+      continue;
     }
-    // A short write (a full disk, a file size limit, a signal) is retried
-    // with the rest: the next write either goes on or names the cause.
-    data += written;
-    size -= static_cast<size_t>(written);
+    // A write of nothing would come back for ever; as coreutils, it is a
+    // full device.
+    int cause = written == 0 ? ENOSPC : errno;
+    if (cause == EINTR) continue;
+    if (cause == EAGAIN || cause == EWOULDBLOCK) {
+      // A descriptor left non-blocking (a shell's pipe shared with a
+      // program that set O_NONBLOCK): wait until it takes more.
+      pollfd ready = {fd_, POLLOUT, 0};
+      const int polled = poll(&ready, 1, -1);
+      if (polled >= 0 || errno == EINTR) continue;
+      cause = errno;
+    }
+    failed_ = true;
+    if (onError_ == OnError::kExit) writeFailed(cause);
+    return false;
   }
   return true;
 }

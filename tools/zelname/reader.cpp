@@ -18,7 +18,9 @@ LineReader::LineReader(int fd, std::function<void()> beforeWait, size_t blockSiz
 bool LineReader::nextBlock(Piece* piece) {
   while (position_ == end_) {
     if (ended_) {
-      if (!inLine_) return false;
+      // A line cut by a read error is not a line: what it would decode to
+      // is not what the writer wrote ("5\n1" of "5\n12\n" is no 1).
+      if (!inLine_ || error_ != 0) return false;
       inLine_ = false;
       *piece = {end_, 0, true, false};
       return true;
@@ -46,6 +48,14 @@ void LineReader::fill() {
   for (;;) {
     const ssize_t got = read(fd_, block_.get(), blockSize_);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Standard input left non-blocking by a program it is shared with:
+      // nothing yet, so the output goes (the wait above may not have
+      // known) and the read waits for more.
+      if (beforeWait_) beforeWait_();
+      ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (got <= 0) {
       if (got < 0) error_ = errno;
       ended_ = true;

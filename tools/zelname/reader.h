@@ -29,8 +29,9 @@ class LineReader {
   LineReader(int fd, std::function<void()> beforeWait, size_t blockSize = size_t{1} << 20);
 
   // The next piece, or false at the end of the input or on a read error
-  // (then error() is its errno). A line that has begun always gets its
-  // ending piece first, so an unterminated last line is a line too.
+  // (then error() is its errno). A line that has begun gets its ending
+  // piece first at the end of the input, so an unterminated last line is a
+  // line too; on a read error it gets none, and the caller drops it.
   bool next(Piece* piece) {
     if (position_ == end_) return nextBlock(piece);
     const size_t left = static_cast<size_t>(end_ - position_);
