@@ -162,8 +162,14 @@ cut=3
 read_error values cmd
 same_text "values: the line before the read error decoded, the cut one not" "$(cat "$work/values.out")" "$text5"
 read_error json --json cmd
-grep -q "$text5" "$work/json.out" && ! grep -q "$text1" "$work/json.out" && ! grep -q '"input": "1"' "$work/json.out"
+grep -q "$text5" "$work/json.out" && ! grep -q "$text1" "$work/json.out" && ! grep -q '"value": 1,' "$work/json.out"
 result "--json: the line before the read error decoded, the cut one not"
+# The cut line's element began with its first byte: it is closed with the
+# error instead of a value, and the array after it, so the output is still
+# one JSON document.
+same_text "--json: an element the read error cuts is closed with the error, then the array" \
+  "$(tail -n 2 "$work/json.out")" \
+  ', {"kind": "cmd", "input": "1", "value": null, "text": null, "error": "read error: Input/output error"}'$'\n'']'
 printf 'cmd=5\ncmd=12\n' >"$work/cut"
 cut=11
 read_error annotate --annotate

@@ -52,6 +52,7 @@ bool Printer::end() {
   decode(*kind_, value_, &result_);
   const Kind& kind = *kind_;
   if (json_) {
+    inElement_ = false;
     input_.end();
     if (result_.row != nullptr) {
       out_.put(result_.row->json.data(), result_.row->json.size());
@@ -96,6 +97,17 @@ void Printer::row(const Kind& kind, const Row& row) {
     out_.put(row.text, row.length);
     out_.put('\n');
   }
+}
+
+void Printer::cut(int cause) {
+  held_.clear();
+  if (!inElement_) return;
+  inElement_ = false;
+  input_.end();
+  const std::string error = std::string("read error: ") + strerror(cause);
+  out_.put(", \"value\": null, \"text\": null, \"error\": ");
+  writeJson(out_, error.data(), error.size());
+  out_.put("}\n");
 }
 
 void Printer::finish() {
@@ -147,6 +159,7 @@ void Printer::startElement() {
     out_.put(start.data(), start.size());
   }
   first_ = false;
+  inElement_ = true;
   input_.begin();
 }
 

@@ -110,6 +110,10 @@ class Printer {
   }
 
   void row(const Kind& kind, const Row& row);
+  // The line in progress cut short by a read error (cause its errno): it is
+  // not decoded, and a JSON element it began is closed with the error, so
+  // that the array stays a JSON document.
+  void cut(int cause);
   // The end of the output: the JSON array's closing bracket.
   void finish();
 
@@ -122,6 +126,7 @@ class Printer {
   Messages& messages_;
   bool json_;
   bool first_ = true;
+  bool inElement_ = false;  // a JSON element begun and not yet closed
   const Kind* kind_ = nullptr;
   bool holding_ = false;
   bool skipBlank_ = false;

@@ -371,6 +371,7 @@ int run(int argc, char** argv) {
     allDecoded = decodeLines(reader, *kind, printer);
     if (reader.error() != 0) {
       // The array closed first: what was decoded stays a JSON document.
+      printer.cut(reader.error());
       printer.finish();
       readFailed(reader.error());
       return finish(1);
