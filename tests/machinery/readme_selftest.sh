@@ -14,8 +14,9 @@
 # failing inside an && chain, a console output the command does not print, a
 # program printing other than shown, a program with a warning, a manual
 # example said to print what it does not, a block neither run nor listed, a
-# row naming a command no longer there and a live pipeline whose sed holds
-# its lines each fail, naming the document and line.
+# row naming a command no longer there, a live pipeline whose sed holds its
+# lines and one whose stage refuses an option each fail, naming the
+# document and line.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -97,4 +98,6 @@ verdict reject "a row naming a command no longer there" \
   '^FAIL doc_commands.tsv:1: stale: README.md holds no command "echo removed"' commands stale
 verdict reject "a live pipeline whose sed holds its lines" \
   '^FAIL README.md:4: tail -f log .*nothing came out' commands held
+verdict reject "a live pipeline whose stage refuses its options" \
+  '^FAIL README.md:4: tail -f log .*complains on standard error' commands live_usage
 finish

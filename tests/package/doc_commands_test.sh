@@ -29,10 +29,12 @@
 # small log; apt-get is the real one with --simulate (packages are the
 # machine's, not a test's), adb a stand-in that follows a log. Costs are cut
 # through what the commands honour: ZELUTILS_SUITES=minimal for run_all.sh,
-# DEB_BUILD_OPTIONS=nocheck for dpkg-buildpackage, BENCHMARK_MIN_TIME.
+# DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES nocheck for dpkg-buildpackage (no
+# tests, and only the Build-Depends they need), BENCHMARK_MIN_TIME.
 # Usage: doc_commands_test.sh [--prefix DIR] [--list FILE] SOURCE_DIR WORK
 #   (--prefix: an install to use instead of building one; needs cmake,
-#   ninja, c++, cc, pkg-config, git, jq, apt-get, dpkg-buildpackage, abidiff)
+#   ninja, c++, cc, pkg-config, git, jq, apt-get, dpkg-buildpackage and
+#   debhelper, abidiff: the native row of tests/suites.tsv)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 prefix='' list=$here/doc_commands.tsv
@@ -114,7 +116,7 @@ exec tail -n +1 -f "$work/logcat"
 STANDIN
 chmod +x "$work/bin/apt-get" "$work/bin/adb"
 export PATH=$work/bin:$prefix/bin:$PATH ZELUTILS_SUITES=minimal BENCHMARK_MIN_TIME=0.01
-export DEB_BUILD_OPTIONS="nocheck parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+export DEB_BUILD_OPTIONS="nocheck parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-4}" DEB_BUILD_PROFILES=nocheck
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-4}
 
 # The rows: DOCUMENT, COMMAND (a shell command's first line, a console
@@ -147,27 +149,36 @@ out=$work/out
 mkdir -p "$out"
 
 # live WHERE COMMAND: COMMAND with a writer that adds a line to log and to
-# adb's log every second, for at most 20 s: something must come out before
-# it stops.
+# adb's log every second, for at most 20 s: its standard output must show
+# something while it still runs, and nothing may complain on standard error
+# (a stage refusing its options ends the pipeline's output too).
 live() {
-  local where=$1 command=$2 pid i
+  local where=$1 command=$2 pid i running=
   : >"$work/logcat"
   cp "$work/log" "$clone/log"
-  (cd "$clone" && exec setsid bash -o pipefail -c "$command") >"$out/live.txt" 2>&1 &
+  (cd "$clone" && exec setsid bash -o pipefail -c "$command") >"$out/live.txt" 2>"$out/live.err" </dev/null &
   pid=$!
-  for ((i = 0; i < 20; i++)); do
+  for ((i = 1; i <= 20; i++)); do
     printf '%s\n' "$live_line" >>"$clone/log"
     printf '%s\n' "$live_line" >>"$work/logcat"
     sleep 1
-    [[ -s $out/live.txt ]] && break
+    if [[ -s $out/live.txt ]]; then
+      kill -0 "$pid" 2>/dev/null && running=1
+      break
+    fi
   done
   kill -- -"$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   cp "$work/log" "$clone/log"
-  if [[ -s $out/live.txt ]]; then
+  if [[ -s $out/live.err ]]; then
+    sed 's/^/    /' "$out/live.err"
+    fail "$where: $command: complains on standard error"
+  elif [[ -n $running ]]; then
     ok "$where: $command: prints while its log is still written"
+  elif [[ -s $out/live.txt ]]; then
+    fail "$where: $command: ended before its log did"
   else
-    fail "$where: $command: nothing came out in ${i}s while its log was still written (a stage holds its lines)"
+    fail "$where: $command: nothing came out in 20 s while its log was still written (a stage holds its lines)"
   fi
 }
 
