@@ -153,7 +153,7 @@ mkdir -p "$out"
 # something while it still runs, and nothing may complain on standard error
 # (a stage refusing its options ends the pipeline's output too).
 live() {
-  local where=$1 command=$2 pid i running=
+  local where=$1 command=$2 pid i running='' ended=''
   : >"$work/logcat"
   cp "$work/log" "$clone/log"
   (cd "$clone" && exec setsid bash -o pipefail -c "$command") >"$out/live.txt" 2>"$out/live.err" </dev/null &
@@ -166,6 +166,9 @@ live() {
       kill -0 "$pid" 2>/dev/null && running=1
       break
     fi
+    # A complaint or an end will not turn into live output.
+    [[ -s $out/live.err ]] && break
+    kill -0 "$pid" 2>/dev/null || { ended=1 && break; }
   done
   kill -- -"$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
@@ -175,7 +178,7 @@ live() {
     fail "$where: $command: complains on standard error"
   elif [[ -n $running ]]; then
     ok "$where: $command: prints while its log is still written"
-  elif [[ -s $out/live.txt ]]; then
+  elif [[ -s $out/live.txt || -n $ended ]]; then
     fail "$where: $command: ended before its log did"
   else
     fail "$where: $command: nothing came out in 20 s while its log was still written (a stage holds its lines)"
