@@ -8,15 +8,16 @@
 # block before the program is not taken for its output. A check
 # that compares the README with itself fails here.
 # Then package/doc_commands_test.sh on the documents of
-# tree/fixtures/doc_commands/, against a prefix of the built library: the
-# good one (a program and its output, commands over several lines, a console
-# block, a live pipeline, a manual example, listed blocks) passes; a command
-# failing inside an && chain, a console output the command does not print, a
-# program printing other than shown, a program with a warning, a manual
-# example said to print what it does not, a block neither run nor listed, a
-# row naming a command no longer there, a live pipeline whose sed holds its
-# lines and one whose stage refuses an option each fail, naming the
-# document and line.
+# tree/fixtures/doc_commands/, against a prefix of the built library: the good
+# one (a program and its output, commands over several lines, a console block,
+# a live pipeline, a manual example, listed blocks, a benchmark's missed
+# target, a command run as a cheaper one) passes; a command failing inside an
+# && chain, a console output the command does not print, a program printing
+# other than shown, a program with a warning, a manual example said to print
+# what it does not, a may-miss command failing with no target missed, a block
+# neither run nor listed, a row naming a command no longer there, a live
+# pipeline whose sed holds its lines and one whose stage refuses an option
+# each fail, naming the document and line.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -93,6 +94,8 @@ verdict reject "a program printing other than its text block" \
 verdict reject "a program with a warning" '^FAIL README.md:3: the program does not build' commands warning
 verdict reject "a manual example said to print what it does not" \
   '^FAIL tools/zelname/zelname.1:4: .*prints rat=1\(rat_wlan\), as its description says' commands manual
+verdict reject "a may-miss command failing with no target missed" \
+  "^FAIL README.md:4: \\(echo .*: exits 1$" commands miss
 verdict reject "a block neither run nor listed" '^FAIL README.md:3: a ```make block that is not run' commands unlisted
 verdict reject "a row naming a command no longer there" \
   '^FAIL doc_commands.tsv:1: stale: README.md holds no command "echo removed"' commands stale

@@ -233,8 +233,12 @@ run_sh() {
     fi
     k=$((k + 1))
     keys+=("$where: $first") modes+=("$mode")
-    printf '{\n%s\n} >%q 2>&1\necho $? >%q; [ "$(cat %q)" = 0 ] || exit\n' \
-      "$(fill <<<"$text")" "$out/$id.$k.out" "$out/$id.$k.status" "$out/$id.$k.status" >>"$script"
+    # A missed target is no reason to stop: the runner judges its output.
+    local go_on=0
+    [[ $mode == may-miss ]] && go_on=1
+    printf '{\n%s\n} >%q 2>&1\necho $? >%q; [ "$(cat %q)" = 0 ] || [ "$(cat %q)" = %s ] || exit\n' \
+      "$(fill <<<"$text")" "$out/$id.$k.out" "$out/$id.$k.status" "$out/$id.$k.status" \
+      "$out/$id.$k.status" "$go_on" >>"$script"
   done < <(sh_chunks "$work/blocks/$id.body")
   timeout 1800 bash -o pipefail "$script" </dev/null
   local i status
