@@ -14,7 +14,7 @@
 # target, a command run as a cheaper one) passes; a command failing inside an
 # && chain, a console output the command does not print, a program printing
 # other than shown, a program with a warning, a manual example said to print
-# what it does not, a may-miss command failing with no target missed, a block
+# what it does not, a failing command in each document read, a may-miss command failing with no target missed, a block
 # neither run nor listed, a row naming a command no longer there, a live
 # pipeline whose sed holds its lines and one whose stage refuses an option
 # each fail, naming the document and line.
@@ -96,6 +96,10 @@ verdict reject "a manual example said to print what it does not" \
   '^FAIL tools/zelname/zelname.1:4: .*prints rat=1\(rat_wlan\), as its description says' commands manual
 verdict reject "a may-miss command failing with no target missed" \
   "^FAIL README.md:4: \\(echo .*: exits 1$" commands miss
+# Each place the commands are read from, so that none drops out unseen.
+for doc in README.md docs/guide.md CONTRIBUTING.md tests/README.md tools/zelname/zelname.1; do
+  verdict reject "a failing command in $doc" "^FAIL $doc:[0-9]+: false $doc: exits 1$" commands everywhere
+done
 verdict reject "a block neither run nor listed" '^FAIL README.md:3: a ```make block that is not run' commands unlisted
 verdict reject "a row naming a command no longer there" \
   '^FAIL doc_commands.tsv:1: stale: README.md holds no command "echo removed"' commands stale

@@ -308,11 +308,13 @@ run_example() {
     return
   fi
   cp "$work/log" "$clone/log"
-  if (cd "$clone" && timeout 600 bash -o pipefail -c "$command") >"$out/$id.out" 2>&1 </dev/null; then
+  (cd "$clone" && timeout 600 bash -o pipefail -c "$command") >"$out/$id.out" 2>&1 </dev/null
+  local status=$?
+  if [[ $status == 0 ]]; then
     ok "$doc:$line: $command"
   else
     sed 's/^/    /' "$out/$id.out"
-    fail "$doc:$line: $command: exits $?"
+    fail "$doc:$line: $command: exits $status"
   fi
   local text
   while IFS= read -r text; do
