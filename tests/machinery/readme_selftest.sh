@@ -7,6 +7,17 @@
 # program, a program that does not build or that fails each fail; a text
 # block before the program is not taken for its output. A check
 # that compares the README with itself fails here.
+# Then package/doc_commands_test.sh on the documents of
+# tree/fixtures/doc_commands/, against a prefix of the built library: the good
+# one (a program and its output, commands over several lines, a console block,
+# a live pipeline, a manual example, listed blocks, a benchmark's missed
+# target, a command run as a cheaper one) passes; a command failing inside an
+# && chain, a console output the command does not print, a program printing
+# other than shown, a program with a warning, a manual example said to print
+# what it does not, a failing command in each document read, a may-miss command failing with no target missed, a block
+# neither run nor listed, a row naming a command no longer there, a live
+# pipeline whose sed holds its lines and one whose stage refuses an option
+# each fail, naming the document and line.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -62,4 +73,38 @@ verdict reject "the text block before the program" '^FAIL no cpp block followed 
 verdict reject "no program" '^FAIL no cpp block' run_checker no-program
 verdict reject "a program that does not build" "^FAIL the README's program does not build" run_checker broken
 verdict reject "a program that fails" "^FAIL the README's program exits 3" run_checker failing
+
+# The documents' commands: a prefix of the built library, the fixtures'
+# documents each with its own rows.
+mkdir -p "$work/prefix/bin"
+ln -s "$include" "$work/prefix/include"
+ln -s "$libdir" "$work/prefix/lib"
+fixtures=$tests_dir/tree/fixtures/doc_commands
+commands() {
+  bash "$tests_dir/package/doc_commands_test.sh" --prefix "$work/prefix" --list "$fixtures/$1/doc_commands.tsv" \
+    "$fixtures/$1" "$work/doc-commands-$1"
+}
+verdict accept "every block run or listed, each as it shows" '^0 failed$' commands good
+verdict reject "a command failing inside an && chain" \
+  '^FAIL README.md:4: ls --no-such-option && echo listed: exits 2$' commands failing
+verdict reject "a console output the command does not print" \
+  "^FAIL README.md:4: \\$ printf 'a.nb.n': prints what is shown" commands differs
+verdict reject "a program printing other than its text block" \
+  '^FAIL README.md:3: the program prints the text block after it' commands program
+verdict reject "a program with a warning" '^FAIL README.md:3: the program does not build' commands warning
+verdict reject "a manual example said to print what it does not" \
+  '^FAIL tools/zelname/zelname.1:4: .*prints rat=1\(rat_wlan\), as its description says' commands manual
+verdict reject "a may-miss command failing with no target missed" \
+  "^FAIL README.md:4: \\(echo .*: exits 1$" commands miss
+# Each place the commands are read from, so that none drops out unseen.
+for doc in README.md docs/guide.md CONTRIBUTING.md tests/README.md tools/zelname/zelname.1; do
+  verdict reject "a failing command in $doc" "^FAIL $doc:[0-9]+: false $doc: exits 1$" commands everywhere
+done
+verdict reject "a block neither run nor listed" '^FAIL README.md:3: a ```make block that is not run' commands unlisted
+verdict reject "a row naming a command no longer there" \
+  '^FAIL doc_commands.tsv:1: stale: README.md holds no command "echo removed"' commands stale
+verdict reject "a live pipeline whose sed holds its lines" \
+  '^FAIL README.md:4: tail -f log .*nothing came out' commands held
+verdict reject "a live pipeline whose stage refuses its options" \
+  '^FAIL README.md:4: tail -f log .*complains on standard error' commands live_usage
 finish
