@@ -3,13 +3,13 @@
 # SPDX-License-Identifier: Apache-2.0
 # The documents' build snippets, run as they are written, in a copy of the
 # tree: "Building the example" (its cmake install and its c++ line, whose
-# program must print what the README shows), "From pkg-config" against that
-# install, and the "From CMake" and "As a sub-project" CMake blocks, each
+# program must print what the README shows), "From pkg-config" and "From C"
+# (a C program, whose output must be the one shown) against that install, and the "From CMake" and "As a sub-project" CMake blocks, each
 # included into a parent whose my_component is tests/package/consumer. Only
 # the placeholders are filled in: /some/prefix becomes the install, and
 # third_party/libzelutils the copy. Each CMake block with its target misspelt
 # must then fail, so the block as written is what links.
-# Usage: readme_snippets_test.sh SOURCE_DIR WORK (needs cmake, make, c++, pkg-config)
+# Usage: readme_snippets_test.sh SOURCE_DIR WORK (needs cmake, make, c++, cc, pkg-config)
 set -uo pipefail
 if [[ $# != 2 ]]; then
   echo "usage: readme_snippets_test.sh SOURCE_DIR WORK" >&2
@@ -58,6 +58,19 @@ if (cd "$work/pkg-config" && bash -e "$work/pkg-config.sh") >"$work/pkg-config.l
 else
   cat "$work/pkg-config.log"
   fail "\"From pkg-config\" as written"
+fi
+
+echo "-- From C"
+mkdir -p "$work/c"
+block "From C" c >"$work/c/my_log.c" || die "the \"From C\" c block"
+block "From C" sh | sed "s|/some/prefix|$prefix|g" >"$work/c.sh" || die "the \"From C\" sh block"
+block "From C" text >"$work/c-want.txt" || die "the \"From C\" text block"
+if (cd "$work/c" && bash -e "$work/c.sh") >"$work/c-got.txt" 2>"$work/c.log"; then
+  run_check "\"From C\" builds the C program against the install, which prints what it shows" \
+    diff -u "$work/c-want.txt" "$work/c-got.txt"
+else
+  cat "$work/c.log"
+  fail "\"From C\" as written"
 fi
 
 # parent NAME SNIPPET: a project whose my_component is the consumer, with
