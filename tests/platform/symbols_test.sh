@@ -6,7 +6,8 @@
 # built without the version script (as mini-soong builds it) is given with
 # --visibility-only: visibility alone must keep its exports to the API.
 # Usage: symbols_test.sh NM READELF MAP [LIBRARY] [--visibility-only LIBRARY]
-#   (the mini-soong library, built without the script, comes as --visibility-only)
+#   (the mini-soong library, built without the script, comes as --visibility-only;
+#   SONAME in the environment names another SONAME for LIBRARY, as Soong's)
 set -uo pipefail
 nm=$1 readelf=$2 map=$3 library=${4:-} visibility_only=
 if [[ $library == --visibility-only ]]; then
@@ -70,8 +71,9 @@ if [[ -n $library ]]; then
     fail "$(sed -En 's/^[<>] ([^ ]*).*/\1/p' "$work/diff" | sort -u | wc -l) exported symbols not bound to their node of $(basename "$map") (< SYMBOL NODE in the map, > in the library):"
     grep '^[<>]' "$work/diff"
   fi
-  if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
-    ok "SONAME libzelutils.so.1"
+  soname=${SONAME:-libzelutils.so.1}
+  if "$readelf" -dW "$library" | grep -Fq "(SONAME)" && [[ $("$readelf" -dW "$library" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p') == "$soname" ]]; then
+    ok "SONAME $soname"
   else
     fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"
   fi
