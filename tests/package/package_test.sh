@@ -79,7 +79,7 @@ consumers() {
 
 # same_dir WHAT GOT WANT: GOT names the directory WANT (absolute) is.
 same_dir() {
-  [[ -n $2 && -d $2 && $(realpath "$2") == "$(realpath "$3")" ]] || die "$1: $2 is not $3"
+  [[ -n $2 && -d $2 && $(realpath "$2") == "$(realpath "$3")" ]] || die "$1 $2, not $3"
 }
 # flag_value FLAG FLAGS: the value of the one FLAG (-I or -L) among FLAGS.
 flag_value() {
