@@ -13,7 +13,8 @@
 
 #include "diagnostic.h"
 
-extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* format, ...) {
+extern "C" void tzel_vformat_log_msg(char* dest, int32_t capacity, const char* format,
+                                     va_list args) {
   // The capacity test is signed on purpose: a negative capacity is a no-op,
   // not a huge size_t.
   if (dest == nullptr || capacity <= 0) return;
@@ -21,12 +22,18 @@ extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* fo
     dest[0] = '\0';
     return;
   }
-  va_list args;
-  va_start(args, format);
   const int written = vsnprintf(dest, static_cast<size_t>(capacity), format, args);
-  va_end(args);
   // On an encoding error vsnprintf may leave partial, unterminated output.
   if (written < 0) dest[0] = '\0';
+}
+
+// One set of rules for both entry points: the variadic one only gathers its
+// arguments.
+extern "C" void tzel_format_log_msg(char* dest, int32_t capacity, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  tzel_vformat_log_msg(dest, capacity, format, args);
+  va_end(args);
 }
 
 #if defined(ZELUTILS_LOG_SINK_STDERR)

@@ -2,7 +2,7 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # Reads tests/suites.tsv, the one list of suites and their Debian packages.
-# Usage: tests/packages.sh [all|build|bench|SUITE...]
+# Usage: tests/packages.sh [all|build|bench|release|SUITE...]
 #          the packages those suites need (build always included), one per
 #          line, optional ones too (for .ci/run and the README's Quick start)
 #        tests/packages.sh --suites         the suites, in the order they run
@@ -11,7 +11,7 @@
 set -euo pipefail
 table=$(dirname "$0")/suites.tsv
 case ${1:-} in
-  --suites) exec awk -F'\t' '!/^[#?]/ && $1 != "build" && $1 != "bench" { print $1 }' "$table" ;;
+  --suites) exec awk -F'\t' '!/^[#?]/ && $1 != "build" && $1 != "bench" && $1 != "release" { print $1 }' "$table" ;;
   --marked) exec awk -F'\t' -v s="${2:?}" '!/^#/ && ($1 == s || $1 == "build") { print $2 }' "$table" ;;
   --lost) exec awk -F'\t' -v p="?${2:?}" '$1 == p { print $2 }' "$table" ;;
 esac

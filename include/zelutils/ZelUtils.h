@@ -5,9 +5,12 @@
 #ifndef ZELUTILS_ZELUTILS_H
 #define ZELUTILS_ZELUTILS_H
 
+#include <stdarg.h>
 #include <stdint.h>
 
+#ifdef __cplusplus
 #include <map>
+#endif
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ZELUTILS_EXPORT __attribute__((visibility("default")))
@@ -17,11 +20,20 @@
 #define ZELUTILS_PRINTF(fmt_index, first_arg)
 #endif
 
-// Every enumeration has a fixed 32-bit signed underlying type, so any int32_t
-// value converted to one of them is a valid value and may be looked up.
+// Every enumeration has a fixed 32-bit signed underlying type in C++, so any
+// int32_t value converted to one of them is a valid value and may be looked
+// up. C before C23 cannot fix the type: there each enumeration is a typedef
+// of a plain enum, whose constants are ints of the same values. The C++
+// spelling is what the library was built with, so it must stay: the lookups'
+// mangled names and the tables' types depend on it.
+#ifdef __cplusplus
+#define ZELUTILS_ENUM_BASE : int32_t
+#else
+#define ZELUTILS_ENUM_BASE
+#endif
 
 // Commands, each a request or a notification.
-enum zel_cmd_enum_type : int32_t {
+enum zel_cmd_enum_type ZELUTILS_ENUM_BASE {
   ZEL_REQUEST_INIT_CMD = 1,
   ZEL_REQUEST_REG_ROLE_CMD = 2,
   ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD = 3,
@@ -53,7 +65,7 @@ enum zel_cmd_enum_type : int32_t {
 };
 
 // Messages: responses, requests to bring a RAT up or down, notifications.
-enum zel_msg_enum_type : int32_t {
+enum zel_msg_enum_type ZELUTILS_ENUM_BASE {
   ZEL_RESPONSE_REG_ROLE_MSG = 1,
   ZEL_RESPONSE_GET_COMPATIBLE_NWS_MSG = 2,
   ZEL_RESPONSE_CONFIRM_NW_MSG = 3,
@@ -79,7 +91,7 @@ enum zel_msg_enum_type : int32_t {
 };
 
 // State of a network connection.
-enum zel_network_state_enum_type : int32_t {
+enum zel_network_state_enum_type ZELUTILS_ENUM_BASE {
   ZEL_NW_STATE_CONNECTING = 0,
   ZEL_NW_STATE_CONNECTED = 1,
   ZEL_NW_STATE_SUSPENDED = 2,
@@ -89,7 +101,7 @@ enum zel_network_state_enum_type : int32_t {
 };
 
 // Radio access technology.
-enum zel_rat_type : int32_t {
+enum zel_rat_type ZELUTILS_ENUM_BASE {
   ZEL_RAT_WWAN = 0,
   ZEL_RAT_WLAN = 1,
   ZEL_RAT_ANY = 2,
@@ -98,7 +110,7 @@ enum zel_rat_type : int32_t {
 };
 
 // Cellular or WLAN technology under a RAT; 16 to 19 are unassigned.
-enum zel_rat_subtype : int32_t {
+enum zel_rat_subtype ZELUTILS_ENUM_BASE {
   ZEL_RAT_SUBTYPE_UNKNOWN = 0,
   ZEL_RAT_SUBTYPE_GPRS = 1,
   ZEL_RAT_SUBTYPE_EDGE = 2,
@@ -120,7 +132,7 @@ enum zel_rat_subtype : int32_t {
 };
 
 // Return codes: negative values are failures, positive ones success.
-enum ZelRetType : int32_t {
+enum ZelRetType ZELUTILS_ENUM_BASE {
   ZEL_RET_ERR_READING_FILE_STAT = -11,
   ZEL_RET_PARSER_NO_MATCH = -10,
   ZEL_RET_PARSER_VALIDATION_FAIL = -9,
@@ -136,6 +148,18 @@ enum ZelRetType : int32_t {
   ZEL_RET_PARSER_MATCH = 2
 };
 
+#undef ZELUTILS_ENUM_BASE
+
+#ifndef __cplusplus
+typedef enum zel_cmd_enum_type zel_cmd_enum_type;
+typedef enum zel_msg_enum_type zel_msg_enum_type;
+typedef enum zel_network_state_enum_type zel_network_state_enum_type;
+typedef enum zel_rat_type zel_rat_type;
+typedef enum zel_rat_subtype zel_rat_subtype;
+typedef enum ZelRetType ZelRetType;
+#endif
+
+#ifdef __cplusplus
 // Static-only utility class. Display texts are static constants: callers
 // never free or modify them, and may keep them while the library is loaded.
 class ZELUTILS_EXPORT ZelUtils {
@@ -174,10 +198,28 @@ class ZELUTILS_EXPORT ZelUtils {
   static const char* const EMPTY_STRING;
 };
 
+#endif  // __cplusplus
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Formats printf-style into dest, at most capacity - 1 characters plus a NUL.
 // A null dest or a capacity <= 0 writes nothing; a formatting error (or a null
 // format) leaves dest as an empty string.
-extern "C" ZELUTILS_EXPORT void tzel_format_log_msg(char* dest, int32_t capacity,
-                                                    const char* format, ...) ZELUTILS_PRINTF(3, 4);
+ZELUTILS_EXPORT void tzel_format_log_msg(char* dest, int32_t capacity, const char* format, ...)
+    ZELUTILS_PRINTF(3, 4);
+
+// The same with the arguments of a variadic caller, for a logging wrapper of
+// one's own; args is used up as vsnprintf uses it. The wrapper should carry
+// ZELUTILS_PRINTF(N, N + 1) itself, so that its callers' arguments are checked
+// (-Wsuggest-attribute=format says when it lacks it). Since 1.2.0, in the
+// version node ZELUTILS_1.2.
+ZELUTILS_EXPORT void tzel_vformat_log_msg(char* dest, int32_t capacity, const char* format,
+                                          va_list args) ZELUTILS_PRINTF(3, 0);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif  // ZELUTILS_ZELUTILS_H

@@ -37,6 +37,8 @@ while IFS='|' read -r checker fault file expression line; do
 done <<'FAULTS'
 package|any-newer-version|CMakeLists.txt|s/COMPATIBILITY SameMajorVersion/COMPATIBILITY AnyNewerVersion/|^FAIL find_package\(ZelUtils 0\.9\) accepted, want refused$
 package|prefix-before-absolute|cmake/WritePkgConfig.cmake|s/IS_ABSOLUTE "\$\{PC_\$\{kind\}\}"/FALSE/|^FAIL absolute: pkg-config libdir .*//
+package|pc-prefix-not-relocatable|cmake/WritePkgConfig.cmake|s/"\\\$\{pcfiledir\}\/\$\{up\}"/"${CMAKE_INSTALL_PREFIX}"/|^FAIL the moved zelutils.pc still names
+package|pc-prefix-relocated-under-usr|cmake/WritePkgConfig.cmake|s/ OR CMAKE_INSTALL_PREFIX STREQUAL "\/usr"//|^FAIL an install under /usr: prefix=\$\{pcfiledir\}
 package|cxx17-for-consumers|src/CMakeLists.txt|s/PUBLIC cxx_std_11/PUBLIC cxx_std_17/|^FAIL relative: find_package consumer$
 subproject|install-rules|CMakeLists.txt|s/^(option\(ZELUTILS_INSTALL .*) \$\{PROJECT_IS_TOP_LEVEL\}\)$/\1 ON)/|^FAIL plain: the library added install rules
 subproject|top-level-settings-everywhere|CMakeLists.txt|s/^if\(PROJECT_IS_TOP_LEVEL\)$/if(TRUE)/|^FAIL plain: a build type forced into the parent's cache$

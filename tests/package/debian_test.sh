@@ -211,6 +211,13 @@ if [[ -z $roots_missing ]]; then
   # nocheck build, then the full one. Each step's status goes to a file, so
   # that the root's files come out whatever failed.
   clean_copy "$work/src"
+  # The nocheck build is the one docs/library.md documents ("Without the
+  # tests"), its two lines run as they stand: the first as root, the second
+  # as the builder.
+  bash tests/tree/doc_block.sh "$repo" "Without the tests" sh >"$work/src/nocheck.sh" ||
+    die "no sh block under \"Without the tests\" in docs/library.md"
+  [[ $(grep -c . "$work/src/nocheck.sh") == 2 ]] ||
+    die "the \"Without the tests\" block is not two lines, the build dependencies' and the build's"
   cat >"$work/src/inner.sh" <<'INNER'
 #!/bin/bash
 set -u
@@ -232,13 +239,13 @@ cp -a /build/libzelutils /build/NOCHECK/
 chown -R builder /build
 # The profile alone, without DEB_BUILD_OPTIONS=nocheck: debian/rules must
 # honour it. faketime is the one package added that no Build-Depends names.
-if step nocheck-deps build_deps -P nocheck && step faketime apt-get install -y faketime; then
+cd /build/NOCHECK/libzelutils
+if step nocheck-deps bash -ec "$(sed -n 1p /build/nocheck.sh)" && step faketime apt-get install -y faketime; then
   installed /build/nocheck.packages
-  cd /build/NOCHECK/libzelutils &&
-    step nocheck runuser -u builder -- env TZ=Pacific/Kiritimati NO_FAKE_STAT=1 faketime -f +365d \
-      dpkg-buildpackage -us -uc --build-profiles=nocheck
-  cd /build
+  step nocheck runuser -u builder -- env TZ=Pacific/Kiritimati NO_FAKE_STAT=1 faketime -f +365d \
+    bash -ec "$(sed -n 2p /build/nocheck.sh)"
 fi
+cd /build
 apt-get purge -y faketime libfaketime >/dev/null 2>&1
 if step full-deps build_deps; then
   installed /build/full.packages
@@ -252,7 +259,7 @@ INNER
   echo "-- mmdebstrap --variant=buildd bookworm: the builds in a bare root (sources: ${sources[*]})"
   # shellcheck disable=SC2016  # $1 is the root, given to each hook
   background bare env TMPDIR="$work/tmp" mmdebstrap --variant=buildd --format=null \
-    --customize-hook="mkdir -p \"\$1/build\" && cp -a '$work/src/libzelutils' \"\$1/build/\" && cp '$work/src/inner.sh' \"\$1/build/\"" \
+    --customize-hook="mkdir -p \"\$1/build\" && cp -a '$work/src/libzelutils' \"\$1/build/\" && cp '$work/src/inner.sh' '$work/src/nocheck.sh' \"\$1/build/\"" \
     --customize-hook='chroot "$1" bash /build/inner.sh' \
     --customize-hook="sync-out /build '$bare'" \
     bookworm /dev/null "${sources[@]}"
@@ -288,7 +295,7 @@ else
     same_tests "$bare/full.log" "$here/build.log"
   run_check "the same files in each package as the build on this machine's" same_contents "$bare" "$here"
 
-  echo "-- the nocheck build in the bare root: -P nocheck alone, at /build/$nocheck_path, TZ=Pacific/Kiritimati, a year later"
+  echo "-- the nocheck build in the bare root: docs/library.md's \"Without the tests\" (the profile alone), at /build/$nocheck_path, TZ=Pacific/Kiritimati, a year later"
   fails grep -qx libgtest-dev "$bare/nocheck.packages"
   result "the nocheck build's root has no GoogleTest"
   # What the root holds beyond the buildd variant: the Build-Depends left by

@@ -63,18 +63,29 @@ consumers() {
   export PKG_CONFIG_PATH=$libdir/pkgconfig
   flags=$(pkg-config --cflags --libs zelutils) || die "$name: pkg-config does not find zelutils"
   [[ $(pkg-config --modversion zelutils) == "$release" ]] || die "$name: pkg-config version"
-  [[ $(pkg-config --variable=libdir zelutils) == "$libdir" ]] ||
-    die "$name: pkg-config libdir $(pkg-config --variable=libdir zelutils), not $libdir"
-  [[ $(pkg-config --variable=includedir zelutils) == "$includedir" ]] ||
-    die "$name: pkg-config includedir $(pkg-config --variable=includedir zelutils), not $includedir"
-  [[ " $flags " == *" -I$includedir "* ]] || die "$name: pkg-config --cflags $flags: not -I$includedir"
-  [[ " $flags " == *" -L$libdir "* ]] || die "$name: pkg-config --libs $flags: not -L$libdir"
+  # The paths may come through ${pcfiledir} (a relocatable prefix): what
+  # counts is the directory they lead to.
+  same_dir "$name: pkg-config libdir" "$(pkg-config --variable=libdir zelutils)" "$libdir"
+  same_dir "$name: pkg-config includedir" "$(pkg-config --variable=includedir zelutils)" "$includedir"
+  same_dir "$name: pkg-config --cflags $flags" "$(flag_value -I "$flags")" "$includedir"
+  same_dir "$name: pkg-config --libs $flags" "$(flag_value -L "$flags")" "$libdir"
   # shellcheck disable=SC2086  # the flags are words for the compiler
   "$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/$name-pkg-config-consumer"
   LD_LIBRARY_PATH=$libdir "$work/$name-pkg-config-consumer" 2>"$work/$name-pkg-config.stderr" ||
     die "$name: the pkg-config consumer"
   sink_line "$name: the pkg-config consumer" "$work/$name-pkg-config.stderr"
   ok "$name: the package, through find_package (C++11) and pkg-config"
+}
+
+# same_dir WHAT GOT WANT: GOT names the directory WANT (absolute) is.
+same_dir() {
+  [[ -n $2 && -d $2 && $(realpath "$2") == "$(realpath "$3")" ]] || die "$1 $2, not $3"
+}
+# flag_value FLAG FLAGS: the value of the one FLAG (-I or -L) among FLAGS.
+flag_value() {
+  local word found=()
+  for word in $2; do [[ $word != "$1"* ]] || found+=("${word#"$1"}"); done
+  [[ ${#found[@]} == 1 ]] && echo "${found[0]}"
 }
 
 # sink_line WHAT STDERR: the consumer's one miss (rat 99) went where the
@@ -104,6 +115,24 @@ done
 objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
 [[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
 consumers relative "$prefix/$libdir" "$prefix/$includedir"
+
+# The prefix moved elsewhere, as an unpacked or relocated install is: the
+# .pc file finds it from its own place (${pcfiledir}), so a consumer built
+# with nothing but pkg-config --cflags --libs from the moved file compiles,
+# links and runs against the moved library, with the old prefix gone.
+echo "-- the prefix moved: pkg-config from the moved zelutils.pc"
+moved=$work/moved-prefix
+mv "$prefix" "$moved"
+flags=$(PKG_CONFIG_PATH=$moved/$libdir/pkgconfig pkg-config --cflags --libs zelutils) ||
+  die "pkg-config does not read the moved zelutils.pc"
+[[ $flags != *"$prefix/"* ]] || die "the moved zelutils.pc still names $prefix: $flags"
+same_dir "the moved prefix's --cflags $flags" "$(flag_value -I "$flags")" "$moved/$includedir"
+# shellcheck disable=SC2086  # the flags are words for the compiler
+"$cxx" $cxx_flags "$work/src/consumer.cpp" $flags -o "$work/moved-consumer" || die "the consumer of the moved prefix does not build"
+LD_LIBRARY_PATH=$moved/$libdir "$work/moved-consumer" 2>"$work/moved-consumer.stderr" || die "the consumer of the moved prefix"
+sink_line "the consumer of the moved prefix" "$work/moved-consumer.stderr"
+mv "$moved" "$prefix"
+ok "the prefix moved: pkg-config --cflags --libs from the moved zelutils.pc builds a consumer that runs"
 
 # The debug information of a plain RelWithDebInfo build names its sources
 # relative to the checkout: an absolute path would tie the installed files,
@@ -185,6 +214,20 @@ for entry in "$pointer:accepted" "$other:refused"; do
     fail "a consumer with $size-byte pointers ${got:-not asked} by a $pointer-byte install, want $want"
   fi
 done
+
+# A distribution's install under /usr (staged with DESTDIR, as packages are
+# made): its zelutils.pc says prefix=/usr itself, so pkg-config recognises
+# /usr/include as the system's and leaves it out of --cflags.
+echo "-- the prefix /usr, staged with DESTDIR: prefix=/usr in zelutils.pc"
+cmake "-DCMAKE_INSTALL_PREFIX=/usr" "$work/relative-build" >>"$work/relative-build.log" 2>&1 &&
+  DESTDIR=$work/staged cmake --install "$work/relative-build" >"$work/staged-install.log" ||
+  { cat "$work/relative-build.log"; die "the install staged with DESTDIR"; }
+staged_pc=$work/staged/usr/$libdir/pkgconfig/zelutils.pc
+if [[ $(sed -n 's/^prefix=//p' "$staged_pc") == /usr ]]; then
+  ok "an install under /usr names prefix=/usr in zelutils.pc"
+else
+  fail "an install under /usr: $(grep '^prefix=' "$staged_pc"), not prefix=/usr"
+fi
 
 # Absolute directories, as distributions pass them: the .pc file and the
 # package must name them as they are, not with the prefix put in front.

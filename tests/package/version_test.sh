@@ -6,9 +6,12 @@
 # debian/changelog (as dpkg-parsechangelog reads it, without an epoch or a
 # Debian revision), zelname's version in Android.bp, the built zelname's
 # --version and the manual page's header must say the same, and the
-# CHANGELOG.md heading's date must be the debian/changelog entry's. Then each
-# way of one of them drifting is planted in a copy of the files (or in a
-# stand-in zelname) and must be rejected, naming the place.
+# CHANGELOG.md heading's date must be the debian/changelog entry's; the
+# changelogs must be in a state legal between releases or at one (see
+# release_state: no UNRELEASED entry, an "## Unreleased" section only
+# between releases). Then each way of one of them drifting is planted in a
+# copy of the files (or in a stand-in zelname, or a git history made for the
+# copy) and must be rejected, naming the place; the legal states must pass.
 # Usage: version_test.sh SOURCE_DIR [EMULATOR...] [ZELNAME]
 #   Without ZELNAME (a build without the tool) its --version is not checked.
 set -uo pipefail
@@ -61,8 +64,54 @@ one_value() {
   echo "the ${what}s differ:${listed[*]/#/ }"
   return 1
 }
+# release_state DIR: the state of DIR's changelogs, legal between releases
+# or at one. debian/changelog's newest entry is always a released one: an
+# UNRELEASED one is a release half made (dch -v without dch -r). Between
+# releases, CHANGELOG.md's "## Unreleased" collects what has been merged
+# since the newest release: the first heading, given once, never empty (the
+# first change after a release opens it). At a release there is none: its
+# entries are the release's section now. DIR is at a release when it is the
+# top of a git work tree with its history and project(VERSION) has no tag
+# vX.Y.Z yet, or that tag is HEAD; a tree without that history (a tarball,
+# a package build) is held to the rules both states share.
+release_state() {
+  local dir=$1 problems=() headings first unreleased line version tag state
+  [[ $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Distribution 2>/dev/null) != UNRELEASED ]] ||
+    problems+=("debian/changelog: the newest entry is UNRELEASED, a release half made (dch -r)")
+  headings=$(grep -nE '^## ' "$dir/CHANGELOG.md")
+  first=$(head -n 1 <<<"$headings")
+  unreleased=$(grep -iE '^[0-9]+:## *\[?unreleased\]?' <<<"$headings")
+  if [[ -n $unreleased ]]; then
+    line=${unreleased%%:*}
+    (($(wc -l <<<"$unreleased") == 1)) ||
+      problems+=("CHANGELOG.md: $(wc -l <<<"$unreleased") Unreleased headings, lines $(cut -d: -f1 <<<"$unreleased" | paste -sd,): keep one")
+    [[ ${first%%:*} == "$line" ]] ||
+      problems+=("CHANGELOG.md:$line: ## Unreleased below ${first#*:}: it is the first section")
+    sed -n "$((line + 1)),\$p" "$dir/CHANGELOG.md" | sed '/^## /,$d' | grep -q '[^[:space:]]' ||
+      problems+=("CHANGELOG.md:$line: an empty ## Unreleased: the first change after a release opens it")
+  fi
+  version=$(grep -Eo '^project\([A-Za-z]+ VERSION [0-9.]+' "$dir/CMakeLists.txt" | grep -Eo '[0-9.]+$')
+  state="no git history here: the rules of both states"
+  if command -v git >/dev/null && [[ $(git -C "$dir" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$dir" && pwd -P)" ]] &&
+    [[ $(git -C "$dir" rev-parse --is-shallow-repository) == false ]]; then
+    tag=$(git -C "$dir" rev-parse -q --verify "refs/tags/v$version^{commit}")
+    if [[ -n $tag && $tag != "$(git -C "$dir" rev-parse HEAD)" ]]; then
+      state="between releases: v$version is an earlier commit"
+    else
+      state="at the release of $version: no tag v$version yet"
+      [[ -z $tag ]] || state="at the release of $version: HEAD is v$version"
+      [[ -z $unreleased ]] ||
+        problems+=("CHANGELOG.md:$line: ## Unreleased at the release of $version (${state#*: }): its entries go in the $version section")
+    fi
+  fi
+  if [[ ${#problems[@]} -gt 0 ]]; then
+    printf '%s\n' "${problems[@]}"
+    return 1
+  fi
+  echo "$state"
+}
 agree() {
-  one_value "$(versions "$@")" version && one_value "$(dates "$1")" date
+  one_value "$(versions "$@")" version && one_value "$(dates "$1")" date && release_state "$1"
 }
 
 versions "$root" "${zelname[@]}"
@@ -113,7 +162,45 @@ zelname's version in Android.bp left behind|Android.bp|s/(ZELUTILS_VERSION=\\\\"
 a debian/changelog entry for another version on top|debian/changelog|1s/\(${want//./\\.}\)/(9.9.9)/|debian/changelog 9.9.9
 a debian/changelog entry dpkg cannot read|debian/changelog|1s/^([a-z0-9]+) \(/\1 /|debian/changelog: no version found
 the manual page made from an older zelname|tools/zelname/zelname.1|s/^(\.TH .*"libzelutils )[^"]*/\10.9.0/|zelname.1 0.9.0
+a release with its debian/changelog entry left UNRELEASED|debian/changelog|1s/\) [a-z-]+;/) UNRELEASED;/|the newest entry is UNRELEASED
+an Unreleased section below the newest release|CHANGELOG.md|0,/^## [0-9]/!{0,/^## [0-9]/s/^(## [0-9])/## Unreleased\n\n- A change.\n\n\1/}|## Unreleased below ## ${want}
+an empty Unreleased heading left above the release|CHANGELOG.md|0,/^## [0-9]/s/^(## [0-9])/## Unreleased\n\n\1/|an empty ## Unreleased
+two Unreleased headings|CHANGELOG.md|0,/^## [0-9]/s/^(## [0-9])/## Unreleased\n\n- A change.\n\n## [Unreleased]\n\n- Another.\n\n\1/|2 Unreleased headings
 CASES
+
+# Between releases and at one, told from the history: the copy made a git
+# repository whose HEAD is, or is not, the release's tag. An Unreleased
+# section with an entry is legal only between releases.
+if command -v git >/dev/null; then
+  # state_case WHAT VERDICT SAID TAG: the copy committed, with an Unreleased
+  # section if SAID mentions one, tagged v$want at HEAD (TAG "head"), at
+  # the commit before (TAG "before") or not at all ("none").
+  state_case() {
+    local what=$1 verdict=$2 said=$3 tag=$4 gitc=(git -C "$work/copy" -c user.name=t -c user.email=t@example.com)
+    copy
+    "${gitc[@]}" init -q && "${gitc[@]}" add -A && "${gitc[@]}" commit -qm release || die "git in $work/copy"
+    [[ $tag != before ]] || "${gitc[@]}" tag -a "v$want" -m release
+    sed -i -E '0,/^## [0-9]/s/^(## [0-9])/## Unreleased\n\n- A change merged since.\n\n\1/' "$work/copy/CHANGELOG.md"
+    "${gitc[@]}" commit -qam "a change"
+    [[ $tag != head ]] || "${gitc[@]}" tag -a "v$want" -m release
+    if [[ $verdict == accept ]]; then
+      if agree "$work/copy" >"$work/out"; then
+        message=$(tr '\n' ' ' <"$work/out")
+        [[ $message == *"$said"* ]]
+        result "accepted: $what: $message"
+      else
+        fail "not accepted: $what: $(tr '\n' ' ' <"$work/out")"
+      fi
+    else
+      rejected "$what" "$said" agree "$work/copy"
+    fi
+  }
+  state_case "an Unreleased section between releases" accept "between releases" before
+  state_case "an Unreleased section at a release not yet tagged" reject "## Unreleased at the release of $want (no tag v$want yet)" none
+  state_case "an Unreleased section on the release's tag" reject "## Unreleased at the release of $want (HEAD is v$want)" head
+  rm -rf "$work/copy/.git"
+  run_check "a copy without git history: a non-empty Unreleased section passes" agree "$work/copy"
+fi
 
 if [[ ${#zelname[@]} -gt 0 ]]; then
   # A zelname of another release: a stand-in that says so.

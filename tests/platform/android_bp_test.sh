@@ -257,10 +257,11 @@ run_check "zelname --version gives project(VERSION) $version" gives "$version" s
 rows=$(grep -c . tests/data/display_texts.tsv)
 run_check "zelname --list prints the $rows rows of the transcription" gives "$rows" listed_rows "$zelname"
 library=$out/lib64/libzelutils.so
-# As symbols_test.sh checks the CMake library, less its SONAME: Soong's is
-# the file's name.
-run_check "the library exports the symbols of cmake/zelutils.map" \
-  quiet bash tests/platform/symbols_test.sh nm readelf cmake/zelutils.map --visibility-only "$library"
+# As symbols_test.sh checks the CMake library, each export in its node of
+# the map (tzel_vformat_log_msg in ZELUTILS_1.2, built into the module from
+# src/diagnostics.cpp), with Soong's SONAME: the file's name.
+run_check "the library exports the symbols of cmake/zelutils.map, each in its node" \
+  quiet env SONAME=libzelutils.so bash tests/platform/symbols_test.sh nm readelf cmake/zelutils.map "$library"
 # Every version node of the map: a minor version's additions come in a node
 # of their own (ZELUTILS_1.N), and each export must be bound to one of them.
 map_versions=$(grep -Eo '^[A-Z0-9_.]+ *\{' cmake/zelutils.map | tr -d ' {' | paste -sd '|')

@@ -6,7 +6,8 @@
 # built without the version script (as mini-soong builds it) is given with
 # --visibility-only: visibility alone must keep its exports to the API.
 # Usage: symbols_test.sh NM READELF MAP [LIBRARY] [--visibility-only LIBRARY]
-#   (the mini-soong library, built without the script, comes as --visibility-only)
+#   (the mini-soong library, built without the script, comes as --visibility-only;
+#   SONAME in the environment names another SONAME for LIBRARY, as Soong's)
 set -uo pipefail
 nm=$1 readelf=$2 map=$3 library=${4:-} visibility_only=
 if [[ $library == --visibility-only ]]; then
@@ -19,7 +20,21 @@ fi
 work=
 scratch_dir work
 
-grep -Eo '"[^"]+";|^ *tzel_format_log_msg' "$map" | tr -d '"; ' | sort >"$work/api"
+# SYMBOL NODE for each symbol of the map, spaces dropped from the C++ names:
+# the quoted names of extern "C++" blocks and the plain names of global:
+# sections, each under the node it is listed in.
+awk '
+  { sub(/\/\*.*\*\//, ""); sub(/\/\/.*/, "") }
+  /^\/\*/, /\*\// { next }
+  /^ *[A-Za-z0-9_.]+ *\{/ { node = $1; sub(/\{.*/, "", node); next }
+  /local:/ { listing = 0; next }
+  /global:/ { listing = 1; next }
+  !listing { next }
+  /extern "C\+\+"/ { next }
+  /"/ { split($0, part, "\""); name = part[2]; gsub(/ /, "", name); print name, node; next }
+  /^ *[A-Za-z_][A-Za-z0-9_]* *;/ { name = $1; sub(/;.*/, "", name); print name, node }
+' "$map" | sort >"$work/api-nodes"
+cut -d' ' -f1 "$work/api-nodes" >"$work/api"
 [[ -s $work/api ]] || die "no symbols read from $map"
 
 # exports LIBRARY NAME: its defined dynamic symbols, demangled, without
@@ -40,17 +55,25 @@ exports() {
 
 if [[ -n $library ]]; then
   exports "$library" "$(basename "$library")"
-  # The version script also names the version every symbol is bound to.
-  # (A minor version's additions come in a node of their own, ZELUTILS_1.N.)
-  version=$(grep -Eo '^[A-Z0-9_.]+ *\{' "$map" | tr -d ' {' | paste -sd '|')
-  unversioned=$("$nm" -D --defined-only "$library" | awk '$2 != "A"' | grep -vcE "@@($version)\$")
-  if [[ $unversioned == 0 ]]; then
-    ok "every exported symbol has the version $version"
+  # The version script also names the node every symbol is bound to: a
+  # minor version's additions come in a node of their own (ZELUTILS_1.N),
+  # and a 1.0 symbol bound anywhere but ZELUTILS_1 would be a new symbol to
+  # the programs built against 1.0. The defined dynamic symbols as SYMBOL
+  # NODE, the node empty for one without a version.
+  "$nm" -D --defined-only "$library" | awk '$2 != "A" { print $3 }' |
+    sed -E 's/^([^@]*)(@+([A-Z0-9_.]+))?$/\1 \3/' |
+    grep -Evx '(__bss_start|_edata|_end) ?' | while read -r name node; do
+    echo "$(c++filt "$name" | tr -d ' ') $node"
+  done | sort >"$work/exported-nodes"
+  if diff "$work/api-nodes" "$work/exported-nodes" >"$work/diff"; then
+    ok "every exported symbol is bound to its node of $(basename "$map"): $(cut -d' ' -f2 "$work/api-nodes" | sort -u | paste -sd ' ')"
   else
-    fail "$unversioned exported symbols without the version $version"
+    fail "$(sed -En 's/^[<>] ([^ ]*).*/\1/p' "$work/diff" | sort -u | wc -l) exported symbols not bound to their node of $(basename "$map") (< SYMBOL NODE in the map, > in the library):"
+    grep '^[<>]' "$work/diff"
   fi
-  if "$readelf" -dW "$library" | grep -Eq '\(SONAME\).*\[libzelutils\.so\.1\]'; then
-    ok "SONAME libzelutils.so.1"
+  soname=${SONAME:-libzelutils.so.1}
+  if "$readelf" -dW "$library" | grep -Fq "(SONAME)" && [[ $("$readelf" -dW "$library" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p') == "$soname" ]]; then
+    ok "SONAME $soname"
   else
     fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"
   fi
