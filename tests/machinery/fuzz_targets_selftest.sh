@@ -5,8 +5,8 @@
 # stand-ins and a hand-written ctest file. Complete, it passes; a source
 # whose target was not built, built without LLVMFuzzerTestOneInput, without
 # one of its tests, with its tests not labelled fuzz, without seeds, or
-# linked with libFuzzer but without coverage counters of its own fails; so
-# does a library without them.
+# linked with libFuzzer but without coverage counters of its own, or left
+# out of fuzz_instrumented's files fails; so does a library without them.
 # Usage: fuzz_targets_selftest.sh CXX   (needs CXX and readelf)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -31,10 +31,12 @@ done
 
 # fixture NAME FAULT: a source, binary and build directory under $work/NAME
 # for targets a and b, b with FAULT (none, unbuilt, plain, uncovered,
-# no-corpus-test, unlabelled, no-seeds).
+# no-corpus-test, unlabelled, no-seeds, uninstrumented).
 fixture() {
   local dir=$work/fixtures/$1 fault=$2 target
   mkdir -p "$dir/src" "$dir/bin" "$dir/build"
+  local listed=("$dir/bin/fuzz_a")
+  [[ $fault == uninstrumented ]] || listed+=("$dir/bin/fuzz_b")
   for target in a b; do
     : >"$dir/src/fuzz_$target.cpp"
     mkdir -p "$dir/src/corpus/$target"
@@ -48,6 +50,7 @@ fixture() {
       [[ $target == b && $fault == unlabelled ]] || echo "set_tests_properties($test PROPERTIES LABELS \"fuzz\")"
     done >>"$dir/build/CTestTestfile.cmake"
   done
+  printf 'add_test(fuzz_instrumented "true"%s)\n' "$(printf ' "%s"' "${listed[@]}")" >>"$dir/build/CTestTestfile.cmake"
 }
 targets() {
   local dir=$work/fixtures/$1
@@ -65,6 +68,7 @@ reject uncovered ^FAIL~fuzz_b:~no~coverage~counters
 reject no-corpus-test ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_corpus$
 reject unlabelled ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b$
 reject no-seeds ^FAIL~fuzz_b:~no~seeds~in~corpus/b$
+reject uninstrumented ^FAIL~fuzz_b:~.*/fuzz_b~is~not~among~the~files~fuzz_instrumented~checks
 CASES
 mkdir -p "$work/fixtures/empty/src" "$work/fixtures/empty/build"
 : >"$work/fixtures/empty/build/CTestTestfile.cmake"
