@@ -171,6 +171,15 @@ same_tests() {
 
 # Succeeds where the command fails.
 fails() { ! "$@"; }
+# both COMMAND... -- COMMAND...: succeeds where both do. Every check goes
+# through run_check: under set -e a failing command before lib.sh's result
+# would end the script without its FAIL line or the count.
+both() {
+  local one=()
+  while [[ $1 != -- ]]; do one+=("$1") && shift; done
+  shift
+  "${one[@]}" && "$@"
+}
 
 # The RUNPATH and RPATH entries of an ELF file; fails where readelf cannot
 # read it.
@@ -194,6 +203,9 @@ lint() {
 rm -rf "$work"
 mkdir -p "$work/tmp"
 trap stop_background EXIT
+# Under set -e a step that fails outside run_check ends the script: it still
+# says so as a FAIL line, with the count (errexit_selftest runs this trap).
+trap 'fail "line $LINENO: $BASH_COMMAND exits $?" && echo "$failures failed"' ERR
 roots_missing=$(no_roots)
 sources=()
 if [[ -z $roots_missing ]]; then
@@ -282,15 +294,13 @@ else
   done
   echo "-- the full build in the bare root"
   grep -E 'tests passed|tests failed' "$bare/full.log" || die "the package build in the bare root ran no tests"
-  grep -qx libgtest-dev "$bare/full.packages"
-  result "the full build's root has GoogleTest"
+  run_check "the full build's root has GoogleTest" grep -qx libgtest-dev "$bare/full.packages"
   run_check "the same tests, with the same results, as the build on this machine" \
     same_tests "$bare/full.log" "$here/build.log"
   run_check "the same files in each package as the build on this machine's" same_contents "$bare" "$here"
 
   echo "-- the nocheck build in the bare root: -P nocheck alone, at /build/$nocheck_path, TZ=Pacific/Kiritimati, a year later"
-  fails grep -qx libgtest-dev "$bare/nocheck.packages"
-  result "the nocheck build's root has no GoogleTest"
+  run_check "the nocheck build's root has no GoogleTest" fails grep -qx libgtest-dev "$bare/nocheck.packages"
   # What the root holds beyond the buildd variant: the Build-Depends left by
   # the profile, and faketime.
   added=$(comm -13 "$bare/base.packages" "$bare/nocheck.packages" | tr '\n' ' ')
@@ -317,8 +327,7 @@ echo "-- what the packages tell their user"
 # zelname package, and the README and changelog are in both user-facing
 # packages.
 named=$(grep -Eo '/usr/share/doc/[A-Za-z0-9_./-]*[A-Za-z0-9_]' tools/zelname/zelname.1 | sort -u)
-[[ -n $named ]]
-result "the manual page names the documents installed: $(tr '\n' ' ' <<<"$named")"
+run_check "the manual page names the documents installed: $(tr '\n' ' ' <<<"$named")" test -n "$named"
 for path in $named; do
   run_check "zelname installs $path" test -f "$unpacked$path"
 done
@@ -332,8 +341,7 @@ done
 # of its manual page gives them (--list, --annotate).
 description=$(dpkg-deb -f "$first/zelname_${version}_$arch.deb" Description)
 modes=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' tools/zelname/zelname.1 | sed 's/\\-/-/g' | grep -Eo -- '--[a-z]+' | sort -u || true)
-[[ -n $modes ]]
-result "the manual's SYNOPSIS gives zelname's modes: $(tr '\n' ' ' <<<"$modes")"
+run_check "the manual's SYNOPSIS gives zelname's modes: $(tr '\n' ' ' <<<"$modes")" test -n "$modes"
 for mode in $modes; do
   run_check "the zelname package's description names $mode" grep -qF -- "$mode" <<<"$description"
 done
@@ -373,8 +381,8 @@ sed -i '/copyright$/d' "$broken/zelname/DEBIAN/md5sums"
 dpkg-deb --root-owner-group -b "$broken/zelname" "$broken/zelname_${version}_$arch.deb" >/dev/null
 status=0
 lint "$broken/zelname_${version}_$arch.deb" >"$broken/lintian.log" || status=$?
-[[ $status != 0 ]] && grep -q 'no-copyright-file' "$broken/lintian.log"
-result "lintian fails a zelname package without its copyright file"
+run_check "lintian fails a zelname package without its copyright file" \
+  both test "$status" != 0 -- grep -q 'no-copyright-file' "$broken/lintian.log"
 
 if [[ -n $roots_missing ]]; then
   echo "$failures failed"
@@ -414,8 +422,8 @@ for name in "${expected[@]}"; do [[ $name != *-dbgsym_* && $name == *.deb ]] && 
 echo "-- autopkgtest (the $tests tests of debian/tests/control) -- unshare --tarball $tarball"
 status=0
 autopkgtests "$work/autopkgtest" "${debs[@]}" || status=$?
-[[ $status == 0 && $(grep -c ' PASS$' "$work/autopkgtest/summary" 2>/dev/null) == "$tests" ]]
-result "autopkgtest: all $tests tests pass in the testbed (exit status $status)"
+run_check "autopkgtest: all $tests tests pass in the testbed (exit status $status)" \
+  both test "$status" == 0 -- test "$(grep -c ' PASS$' "$work/autopkgtest/summary" 2>/dev/null)" == "$tests"
 
 # Packages broken so that every test has a fault to find: zelname leaves a
 # file behind once purged (its postinst makes one no package owns) and lost
@@ -440,6 +448,6 @@ autopkgtests "$broken/autopkgtest" "$first/libzelutils1_${version}_$arch.deb" "$
 for test in $(sed -n 's/^Tests: //p' debian/tests/control); do
   run_check "autopkgtest $test fails on the broken packages" grep -Eq "^$test +FAIL" "$broken/autopkgtest/summary"
 done
-grep -q 'FAIL the file system differs after install and purge' "$broken/autopkgtest/purge-stdout" 2>/dev/null
-result "the purge test names the file left behind"
+run_check "the purge test names the file left behind" \
+  grep -q 'FAIL the file system differs after install and purge' "$broken/autopkgtest/purge-stdout"
 finish
