@@ -1,14 +1,16 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # The tests of `ctest -N --show-only=json-v1` output as lines a shell script
-# can read, one a test: NAME, TAB, its command's words, TAB, its ENVIRONMENT
-# entries, the words and entries each separated by the unit separator
-# (0x1f), which no path or option here holds; TAB, "disabled" for a
-# disabled test.
+# can read, one a test: NAME, its command's words, its ENVIRONMENT entries
+# and "disabled" for a disabled test, the fields separated by the record
+# separator (0x1e), the words and entries by the unit separator (0x1f):
+# neither is whitespace, so an empty field stays one, and no path or option
+# here holds them.
 # Usage: cmake -DJSON=FILE -DOUT=FILE -P ctest_lines.cmake   (needs only CMake)
 cmake_minimum_required(VERSION 3.21)
 file(READ ${JSON} json)
 string(ASCII 31 us)
+string(ASCII 30 rs)
 set(lines "")
 string(JSON count LENGTH "${json}" tests)
 if(count GREATER 0)
@@ -48,7 +50,7 @@ if(count GREATER 0)
     endif()
     string(REPLACE ";" "${us}" words "${words}")
     string(REPLACE ";" "${us}" environment "${environment}")
-    string(APPEND lines "${name}\t${words}\t${environment}\t${disabled}\n")
+    string(APPEND lines "${name}${rs}${words}${rs}${environment}${rs}${disabled}\n")
   endforeach()
 endif()
 file(WRITE ${OUT} "${lines}")

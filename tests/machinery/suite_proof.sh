@@ -36,7 +36,7 @@ for setting in "$@"; do
 done
 work=
 scratch_dir work
-us=$'\x1f'
+us=$'\x1f' rs=$'\x1e'
 # shellcheck disable=SC2206  # the emulator is words
 runner=($emulator)
 
@@ -77,7 +77,7 @@ if [[ $suite != plain && $(cd "$build" && pwd) == "$(cd "$source_dir" && pwd)/bu
 else
   cp "$work/registered" "$work/run"
 fi
-cut -f1 "$work/run" | sort >"$work/run.names"
+cut -d "$rs" -f1 "$work/run" | sort >"$work/run.names"
 
 # The filter: rows that leave a test out of this build, as globs of test
 # names (the configure writes which rows do).
@@ -151,12 +151,12 @@ for promise in $promises; do
       fi ;;
     werror)
       need warning_target "a warning fixture"
-      must_fail "a fixture with a warning does not build (ZELUTILS_WERROR)" 'error' \
+      must_fail "a fixture with a warning does not build (ZELUTILS_WERROR)" 'unused variable.*-Werror' \
         cmake --build "$build" --target "$warning_target" ;;
     memcheck)
       need uninitialised "an uninitialised read"
       need leak "a leak"
-      grep '^memcheck_' "$work/run" | cut -f2 | while IFS= read -r words; do
+      grep '^memcheck_' "$work/run" | cut -d "$rs" -f2 | while IFS= read -r words; do
         IFS=$us read -r -a command <<<"$words"
         prefix=("${command[0]}")
         for word in "${command[@]:1}"; do [[ $word == -* ]] || break && prefix+=("$word"); done
@@ -209,7 +209,7 @@ for promise in $promises; do
         found=1
         name=$(basename "$source" .cpp) target=${name#fuzz_}
         regressions=$source_dir/fuzz/regressions/$target
-        words=$(awk -F'\t' -v t="${name}_corpus" '$1 == t { print $2 }' "$work/run")
+        words=$(awk -F "$rs" -v t="${name}_corpus" '$1 == t { print $2 }' "$work/run")
         if [[ -z $words ]]; then
           fail "$suite: no test ${name}_corpus runs, to replay fuzz/regressions/$target"
           continue
@@ -244,7 +244,7 @@ for promise in $promises; do
 done
 
 # The filters. What the build registers but the suite does not run.
-cut -f1 "$work/registered" | sort | comm -23 - "$work/run.names" >"$work/dropped"
+cut -d "$rs" -f1 "$work/registered" | sort | comm -23 - "$work/run.names" >"$work/dropped"
 dropped=0
 while read -r name; do
   reasoned "$name" && continue
@@ -254,7 +254,7 @@ done <"$work/dropped"
 [[ $dropped == 0 ]] && ok "$suite: every test the build registers runs ($(wc -l <"$work/dropped") left out for a reason)"
 # A test's own filter: a --gtest_filter other than its name, GTEST_FILTER, DISABLED.
 : >"$work/binaries"
-while IFS=$'\t' read -r name words environment disabled; do
+while IFS=$rs read -r name words environment disabled; do
   IFS=$us read -r -a command <<<"$words"
   own=0
   for word in "${command[@]}"; do
