@@ -219,7 +219,8 @@ for promise in $promises; do
         mkdir -p "$planted"
         [[ -d $regressions ]] && cp -a "$regressions/." "$planted/"
         printf 'planted' >"$planted/planted-by-suite-proof"
-        count=$(find "$planted" -type f | wc -l)
+        # libFuzzer leaves out hidden files (.gitkeep).
+        count=$(find "$planted" -type f ! -name '.*' | wc -l)
         replaced=() seen=0
         for word in "${command[@]}"; do
           if [[ $word == "$regressions" || $word == "$regressions/" ]]; then
