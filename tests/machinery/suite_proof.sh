@@ -130,6 +130,9 @@ probe_says() { # KEY: the value suite_probe prints for it
 
 if [[ $suite == plain ]]; then
   ok "a build outside the presets: no name to prove, only its filters"
+elif ! grep -Fxq -- "$suite" <<<"$suites"; then
+  # The default preset, say: no suite of tests/suites.tsv, so no name.
+  ok "$suite is no suite of tests/suites.tsv: no name to prove, only its filters"
 elif [[ -z $promises ]]; then
   die "$suite: no row in $table"
 fi

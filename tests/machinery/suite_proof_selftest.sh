@@ -83,6 +83,8 @@ printf 'gone\tscript\n' >>"$src/tests/machinery/suite_promises.tsv"
 verdict reject "a row of no suite" '^FAIL .* has a row for gone, which is no suite' proof one plain
 promises "compiler=gcc fast"
 verdict reject "a promise it cannot show" "^FAIL .*: one promises 'fast', which suite_proof.sh cannot show" proof one plain
+promises "compiler=gcc"
+verdict accept "a preset that is no suite (default)" '^ok   default is no suite' proof default plain
 promises "script"
 verdict reject "a CMake build of a suite whose row says script" '^FAIL one is a CMake build with tests, but its row says script' \
   proof one plain
