@@ -260,8 +260,12 @@ done <"$work/dropped"
 : >"$work/binaries"
 while IFS=$rs read -r name words environment disabled; do
   IFS=$us read -r -a command <<<"$words"
-  own=0
-  for word in "${command[@]}"; do
+  # The binary is the word before its first GoogleTest option (an
+  # emulator's words may come first).
+  own=0 binary=
+  for i in "${!command[@]}"; do
+    word=${command[i]}
+    [[ $word == --gtest_* && -z $binary && $i -gt 0 ]] && binary=${command[i - 1]}
     [[ $word == --gtest_filter=* ]] || continue
     if [[ ${word#--gtest_filter=} == "$name" ]]; then
       own=1
@@ -269,7 +273,7 @@ while IFS=$rs read -r name words environment disabled; do
       fail "$name runs with $word, which drops cases, with no filter: row of suite_manifest.tsv giving the reason"
     fi
   done
-  [[ $own == 1 ]] && printf '%s\n' "${command[0]}" >>"$work/binaries"
+  [[ $own == 1 ]] && printf '%s\n' "$binary" >>"$work/binaries"
   IFS=$us read -r -a entries <<<"$environment"
   for entry in "${entries[@]}"; do
     [[ $entry == GTEST_FILTER=* ]] && ! reasoned "$name" &&

@@ -183,6 +183,9 @@ promises "arch=host"
 case_test='add_test(Unit.One "'$work/gtest'" "--gtest_filter=Unit.One")
 add_test(Unit.Two "'$work/gtest'" "--gtest_filter=Unit.Two")'
 build cases "$case_test"
+# As a cross build registers them: the emulator's words first.
+build cases-emulated 'add_test(Unit.One "env" "X=1" "'$work/gtest'" "--gtest_filter=Unit.One")
+add_test(Unit.Two "env" "X=1" "'$work/gtest'" "--gtest_filter=Unit.Two")'
 build case-unrun 'add_test(Unit.One "'$work/gtest'" "--gtest_filter=Unit.One")'
 build case-unrun-reasoned 'add_test(Unit.One "'$work/gtest'" "--gtest_filter=Unit.One")' 'filter:Unit.Two'
 build gtest-filter "$case_test"$'\nadd_test(some "'$work/gtest'" "--gtest_filter=-Unit.Two")'
@@ -190,6 +193,8 @@ build gtest-filter-reasoned "$case_test"$'\nadd_test(some "'$work/gtest'" "--gte
 build environment "$case_test"$'\nadd_test(some "true")\nset_tests_properties(some PROPERTIES ENVIRONMENT "GTEST_FILTER=-Unit.Two")'
 build disabled "$plain"$'\nadd_test(off "true")\nset_tests_properties(off PROPERTIES DISABLED TRUE)'
 verdict accept "every case a binary lists runs as a test" '^0 failed$' proof one cases
+verdict accept "every case runs, the binary run through the emulator" '^ok   one: every one of 2 cases of gtest runs' \
+  proof one cases-emulated emulator=env
 verdict reject "a case no test runs" '^FAIL gtest lists Unit.Two, which no test of one runs' proof one case-unrun
 verdict accept "a case no test runs, with a filter: row" '^0 failed$' proof one case-unrun-reasoned
 verdict reject "a --gtest_filter that drops cases" '^FAIL some runs with --gtest_filter=-Unit.Two, which drops cases' \
