@@ -11,6 +11,9 @@
 # target and each LIBRARY carries libFuzzer's coverage counters (the
 # __sancov_cntrs section) itself: linking -fsanitize=fuzzer brings libFuzzer's
 # __sanitizer_cov_* functions into a binary compiled without coverage too.
+# The targets are the tree's fuzz_*.cpp, never the CMake list of binaries:
+# each must also be among those fuzz_instrumented checks for the sanitizers,
+# so a list emptied by the code under test cannot pass it.
 # Usage: targets_test.sh FUZZ_SOURCE_DIR BINARY_DIR BUILD_DIR [LIBRARY...]
 #   Needs binutils' readelf and ctest; by hand, on the fuzz preset's build.
 set -u
@@ -28,6 +31,8 @@ counters() {
 }
 registered=$(ctest --test-dir "$build" -N -L '^fuzz$' | sed -En 's/^ *Test +#[0-9]+: //p') ||
   die "ctest -N in $build"
+instrumented=$(ctest --test-dir "$build" -N --show-only=json-v1 -R '^fuzz_instrumented$') ||
+  die "ctest -N --show-only=json-v1 in $build"
 for source in "$sources"/fuzz_*.cpp; do
   [[ -e $source ]] || die "no fuzz_*.cpp in $sources"
   name=$(basename "$source" .cpp) target=${name#fuzz_}
@@ -55,6 +60,8 @@ for source in "$sources"/fuzz_*.cpp; do
   else
     fail "$name: no plant in plants/$target/: a fault the target must be shown to find"
   fi
+  grep -Fq "\"$binaries/$name\"" <<<"$instrumented" ||
+    fail "$name: $binaries/$name is not among the files fuzz_instrumented checks for the sanitizers"
 done
 for library in "$@"; do
   counters "$library" "$(basename "$library")"

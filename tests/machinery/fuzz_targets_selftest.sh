@@ -5,9 +5,10 @@
 # stand-ins and a hand-written ctest file. Complete, it passes; a source
 # whose target was not built, built without LLVMFuzzerTestOneInput, without
 # one of its tests, with its tests not labelled fuzz, without seeds, or
-# linked with libFuzzer but without coverage counters of its own fails; so
-# does a library without them, and a target without a plant, its plant's
-# test or its budget test. Then fuzz/plant_test.sh on stand-ins.
+# linked with libFuzzer but without coverage counters of its own, or left
+# out of fuzz_instrumented's files fails; so does a library without them,
+# and a target without a plant, its plant's test or its budget test. Then
+# fuzz/plant_test.sh on stand-ins.
 # Usage: fuzz_targets_selftest.sh CXX   (needs CXX and readelf)
 set -u
 # shellcheck source=tests/machinery/common.sh
@@ -32,11 +33,13 @@ done
 
 # fixture NAME FAULT: a source, binary and build directory under $work/NAME
 # for targets a and b, b with FAULT (none, unbuilt, plain, uncovered,
-# no-corpus-test, unlabelled, no-seeds, no-budget-test, no-plant,
-# untested-plant).
+# no-corpus-test, unlabelled, no-seeds, uninstrumented, no-budget-test,
+# no-plant, untested-plant).
 fixture() {
   local dir=$work/fixtures/$1 fault=$2 target
   mkdir -p "$dir/src" "$dir/bin" "$dir/build"
+  local listed=("$dir/bin/fuzz_a")
+  [[ $fault == uninstrumented ]] || listed+=("$dir/bin/fuzz_b")
   for target in a b; do
     : >"$dir/src/fuzz_$target.cpp"
     mkdir -p "$dir/src/corpus/$target"
@@ -54,6 +57,7 @@ fixture() {
       [[ $target == b && $fault == unlabelled ]] || echo "set_tests_properties($test PROPERTIES LABELS \"fuzz\")"
     done >>"$dir/build/CTestTestfile.cmake"
   done
+  printf 'add_test(fuzz_instrumented "true"%s)\n' "$(printf ' "%s"' "${listed[@]}")" >>"$dir/build/CTestTestfile.cmake"
 }
 targets() {
   local dir=$work/fixtures/$1
@@ -74,6 +78,7 @@ reject no-seeds ^FAIL~fuzz_b:~no~seeds~in~corpus/b$
 reject no-budget-test ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_budget$
 reject no-plant ^FAIL~fuzz_b:~no~plant~in~plants/b/
 reject untested-plant ^FAIL~fuzz_b:~no~fuzz~test~fuzz_b_plant_fault~for~its~plant
+reject uninstrumented ^FAIL~fuzz_b:~.*/fuzz_b~is~not~among~the~files~fuzz_instrumented~checks
 CASES
 mkdir -p "$work/fixtures/empty/src" "$work/fixtures/empty/build"
 : >"$work/fixtures/empty/build/CTestTestfile.cmake"

@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # tests/lib.sh, the shell checks' one way of reporting, tried in child shells:
 # each helper's line, the count of failures, die stopping the run, and
-# finish's last line and status. This test keeps its own count instead of
+# finish's last line and status; and common.sh's verdict, which every
+# self-test's cases go through, judging the exit status and the line both
+# ways. This test keeps its own count instead of
 # reporting through lib.sh: a fail that does not count, or a finish that
 # exits 0, would otherwise hide its own fault.
 # Usage: lib_selftest.sh   (needs bash, diff and coreutils)
@@ -20,7 +22,7 @@ trap 'rm -f "$work_list"' EXIT
 # exit with STATUS ("nonzero" for any but 0) and print exactly WANT.
 try() {
   local what=$1 want_status=$2 script=$3 want=$4 got status
-  got=$(bash -c ". '$lib'; $script" 2>&1)
+  got=$(bash -c ". '${sourced:-$lib}'; $script" 2>&1)
   status=$?
   if [[ $got == "$want" ]] && { [[ $want_status == nonzero && $status != 0 ]] || [[ $status == "$want_status" ]]; }; then
     echo "ok   $what"
@@ -72,6 +74,22 @@ try "skip under CI=true, the package removed: 77" 77 'CI=true; skip pkg-removed 
   "skipped: the check (needs Debian's pkg-removed)"
 try "skip under CI=true, the package installed: a failure" 1 'CI=true; skip pkg-in the check' \
   "FAIL the check: but Debian's pkg-in is installed, and CI=true runs every check"
+
+# verdict: a reject must see a failing status and the fault's line, an accept
+# a passing one; a reject case that ignored the status would pass a checker
+# that prints FAIL and exits 0, one that ignored the line a checker failing
+# for another reason.
+sourced=$(cd "$(dirname "$0")" && pwd)/common.sh
+try "verdict reject: a failing status with the line" 0 "verdict reject w '^FAIL x' bash -c 'echo FAIL x; exit 1'; finish" \
+  "ok   reject: w${nl}0 failed"
+try "verdict reject: the line but a passing status fails" nonzero "verdict reject w '^FAIL x' bash -c 'echo FAIL x'; finish" \
+  "FAIL w: exit status 0, want reject and a line matching '^FAIL x'; output:${nl}    FAIL x${nl}1 failed"
+try "verdict reject: a failing status without the line fails" nonzero "verdict reject w '^FAIL x' bash -c 'echo usage; exit 2'; finish" \
+  "FAIL w: exit status 2, want reject and a line matching '^FAIL x'; output:${nl}    usage${nl}1 failed"
+try "verdict accept: a passing status" 0 "verdict accept w '' true; finish" "ok   accept: w${nl}0 failed"
+try "verdict accept: a failing status fails" nonzero "verdict accept w '^0 failed' bash -c 'echo 0 failed; exit 1'; finish" \
+  "FAIL w: exit status 1, want accept and a line matching '^0 failed'; output:${nl}    0 failed${nl}1 failed"
+unset sourced
 
 echo "$wrong failed"
 [[ $wrong == 0 ]]

@@ -63,6 +63,17 @@ $(block text "$shown")"
 readme failing "$(block cpp "int main() { return 3; }")
 $(block text "$shown")"
 
+for warned in "unused-variable|int main() { int unused; puts(\"x\"); return 0; }" \
+  "unused-parameter|static int f(int unused) { return 0; } int main() { return f(1); }" \
+  "zero-size-array|int zero[0]; int main() { return 0; }"; do
+  readme "${warned%%|*}" "$(block cpp "#include <stdio.h>
+${warned#*|}")
+$(block text x)"
+done
+mkdir -p "$work/docs" "$work/unpromised"
+printf '| `ZELUTILS_WERROR` | `OFF` | warnings (`-Wall -Wextra -Wpedantic`) as errors |\n' >"$work/docs/building.md"
+cp "$work/good.md" "$work/unpromised/good.md"
+
 run_checker() { bash "$tests_dir/tree/readme_test.sh" "$work/$1.md" "$cxx" "$include" "$libdir"; }
 verdict accept "the program prints what the first text block after it shows" '^0 failed$' run_checker good
 verdict accept "a text block before the program is not its output" '^0 failed$' run_checker earlier
@@ -107,4 +118,10 @@ verdict reject "a live pipeline whose sed holds its lines" \
   '^FAIL README.md:4: tail -f log .*nothing came out' commands held
 verdict reject "a live pipeline whose stage refuses its options" \
   '^FAIL README.md:4: tail -f log .*complains on standard error' commands live_usage
+for warning in unused-variable unused-parameter zero-size-array; do
+  verdict reject "a program with a warning ($warning), made an error" \
+    "^FAIL the README's program does not build with -Wall -Wextra -Wpedantic -Werror$" run_checker "$warning"
+done
+verdict reject "documents that promise no warnings" '^FAIL no document in .* promises' \
+  run_checker unpromised/good
 finish

@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: Apache-2.0
 # Every shell script of the tree clean under `shellcheck -S warning -x`: each
 # *.sh, each file that starts with a sh or bash #!, .ci/run and the Debian
-# autopkgtests; first, a planted script with a warning must be refused, so
-# a checker that passes everything does not pass the tree. And every script
+# autopkgtests; first, planted scripts with a warning, one found only by
+# its #! line, must be found and refused by the same code, so a checker
+# that passes everything, checks at -S error or finds fewer files does not
+# pass the tree. And every script
 # under tests/ says in a "Usage:" line how to run it by hand.
 # Usage: shellcheck_test.sh [SHELLCHECK] [SOURCE_DIR]
 #   Needs shellcheck (Debian's shellcheck); skips without it (exit 77).
@@ -18,30 +20,48 @@ work=
 scratch_dir work
 cd "$source_dir" || die "cd $source_dir"
 
-# A cd whose failure is ignored: SC2164, a warning.
-printf '#!/usr/bin/env bash\ncd "$1"\nrm -rf ./*\n' >"$work/planted.sh"
-if "$shellcheck" -S warning -x "$work/planted.sh" >"$work/planted.out" 2>&1; then
-  fail "shellcheck passes a planted cd without || exit (SC2164)"
-elif grep -q SC2164 "$work/planted.out"; then
-  ok "shellcheck refuses the planted SC2164"
-else
-  fail "shellcheck fails the planted script, but not for SC2164:"
-  sed 's/^/    /' "$work/planted.out"
-fi
-
+# scripts_of DIR: the shell scripts under DIR, one a line: each *.sh, each
+# file that starts with a sh or bash #!, .ci/run and the Debian autopkgtests.
 # The list in a file: no process substitution, a bare root may have no /dev/fd.
-find . \( -name .git -o -path ./build \) -prune -o -type f -print | sort >"$work/files"
-scripts=()
-while IFS= read -r file; do
-  file=${file#./}
-  if [[ $file == *.sh || $file == .ci/run || $file == debian/tests/* && $file != debian/tests/control ]] ||
-    head -n 1 "$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh\b'; then
-    scripts+=("$file")
+scripts_of() {
+  (cd "$1" && find . \( -name .git -o -path ./build \) -prune -o -type f -print) | sort | while IFS= read -r file; do
+    file=${file#./}
+    if [[ $file == *.sh || $file == .ci/run || $file == debian/tests/* && $file != debian/tests/control ]] ||
+      head -n 1 "$1/$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh\b'; then
+      echo "$file"
+    fi
+  done
+}
+# lint FILE: the one way a script is checked, the planted ones as the tree's.
+lint() { "$shellcheck" -S warning -x "$1"; }
+
+# First, planted scripts the same two functions must find and refuse, so
+# that neither the selection nor the severity can shrink unseen: a cd whose
+# failure is ignored (SC2164, a warning, not an error) in a *.sh, and the same
+# in a script named without .sh that only its bash #! line makes one.
+mkdir -p "$work/planted/tools"
+printf '#!/usr/bin/env bash\ncd "$1"\nrm -rf ./*\n' >"$work/planted/planted.sh"
+printf '#!/bin/bash\ncd "$1"\nrm -rf ./*\n' >"$work/planted/tools/planted-tool"
+printf 'not a script\n' >"$work/planted/notes.txt"
+same_text "the scripts found in a planted tree, by name and by #! line" \
+  "$(scripts_of "$work/planted" | tr '\n' ' ')" "planted.sh tools/planted-tool "
+for planted in planted.sh tools/planted-tool; do
+  if lint "$work/planted/$planted" >"$work/planted.out" 2>&1; then
+    fail "shellcheck passes the planted $planted's cd without || exit (SC2164, a warning)"
+  elif grep -q SC2164 "$work/planted.out"; then
+    ok "shellcheck refuses the planted $planted's SC2164"
+  else
+    fail "shellcheck fails the planted $planted, but not for SC2164:"
+    sed 's/^/    /' "$work/planted.out"
   fi
-done <"$work/files"
+done
+
+scripts_of . >"$work/files"
+scripts=()
+while IFS= read -r file; do scripts+=("$file"); done <"$work/files"
 [[ ${#scripts[@]} -gt 0 ]] || die "no shell script under $source_dir"
 for script in "${scripts[@]}"; do
-  if "$shellcheck" -S warning -x "$script" >"$work/out" 2>&1; then
+  if lint "$script" >"$work/out" 2>&1; then
     ok "shellcheck: $script"
   else
     fail "shellcheck: $script:"

@@ -15,7 +15,9 @@
 #    no test runs and the files are the full build's, bit for bit;
 #  - on this machine, with everything it has installed (clang, Google
 #    Benchmark, ...), the build runs the same tests with the same results and
-#    its packages hold the same files;
+#    its packages hold the same files; and every test the native suite runs
+#    (built here from the same copy) but those it lists with their reasons,
+#    with the same generator;
 #  - the packaged files: no RUNPATH, the documents the manual names installed,
 #    the description naming each of zelname's modes; lintian, pedantic and
 #    informational tags included, reports nothing;
@@ -169,8 +171,74 @@ same_tests() {
   diff -u "$work/tests.1" "$work/tests.2"
 }
 
+# What the native suite runs and the package build does not, and why: each
+# a glob of test names. debian/rules pins the package build's options, and
+# the native preset turns on more; every other test of native must run in
+# the package build, and each row here must still match one of native's.
+native_only='
+*_selftest	ZELUTILS_SELFTEST (native): the test machinery'"'"'s own tests, not a property of the build
+elf_selftest_*	ZELUTILS_SELFTEST (native): the ELF checks'"'"' own tests, with clang and the ARM cross compiler
+suite_packages_*	ZELUTILS_SELFTEST (native): the rows of the script suites, not of this build
+shellcheck	ZELUTILS_SELFTEST (native): the tree'"'"'s scripts, not the build
+memcheck_*	ZELUTILS_MEMCHECK (native): valgrind is no Build-Depends
+abi_compatible	ZELUTILS_ABI_CHECK (native): abigail-tools is no Build-Depends
+bench_smoke	ZELUTILS_BUILD_BENCH off (debian/rules): Google Benchmark is no Build-Depends
+clang_format	ZELUTILS_SOURCE_CHECKS (native): the tree'"'"'s formatting, not the build
+doc_figures	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
+doc_figures_planted	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
+readme_snippets	ZELUTILS_SOURCE_CHECKS (native): the documents'"'"' snippets, not the build
+'
+# native_tests DIR: the tests the native preset runs, its build made in DIR
+# from a clean copy (as CI has it, with the native row's packages).
+native_tests() {
+  clean_copy "$1"
+  (cd "$1/libzelutils" && cmake --preset native -B "$1/build" && cmake --build "$1/build" &&
+    ctest --test-dir "$1/build" -N) >"$1/native.log" 2>&1 || { tail -n 20 "$1/native.log"; return 1; }
+  sed -En 's/^ *Test +#[0-9]+: ([^ ]+).*/\1/p' "$1/native.log" | sort
+}
+# same_as_native NATIVE_NAMES PACKAGE_LOG: the package build ran every test
+# of native but those native_only names, and none native lacks.
+same_as_native() {
+  local status=0 name glob why reasoned
+  tests_run "$2" | cut -d' ' -f1 | sort >"$work/package.names"
+  while read -r name; do
+    grep -Fxq -- "$name" "$work/package.names" && continue
+    reasoned=
+    while IFS=$'\t' read -r glob why; do
+      # shellcheck disable=SC2053  # the row is a glob
+      [[ -n $glob && $name == $glob ]] && reasoned=$why
+    done <<<"$native_only"
+    [[ -n $reasoned ]] || { echo "  $name: native runs it, the package build does not" && status=1; }
+  done <"$1"
+  comm -13 "$1" "$work/package.names" | sed 's/^/  the package build runs what native does not: /' | grep . && status=1
+  while IFS=$'\t' read -r glob why; do
+    [[ -z $glob ]] && continue
+    # shellcheck disable=SC2053
+    while read -r name; do [[ $name == $glob ]] && continue 2; done <"$1"
+    echo "  the exception $glob ($why) matches no test of native: drop it"
+    status=1
+  done <<<"$native_only"
+  return $status
+}
+# same_generator NATIVE_BUILD PACKAGE_BUILD: both CMake builds made by one generator.
+same_generator() {
+  local native package
+  native=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$1/CMakeCache.txt")
+  package=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$2/CMakeCache.txt")
+  [[ -n $native && $native == "$package" ]] || { echo "  native: '$native', the package build: '$package'"; return 1; }
+}
+
 # Succeeds where the command fails.
 fails() { ! "$@"; }
+# both COMMAND... -- COMMAND...: succeeds where both do. Every check goes
+# through run_check: under set -e a failing command before lib.sh's result
+# would end the script without its FAIL line or the count.
+both() {
+  local one=()
+  while [[ $1 != -- ]]; do one+=("$1") && shift; done
+  shift
+  "${one[@]}" && "$@"
+}
 
 # The RUNPATH and RPATH entries of an ELF file; fails where readelf cannot
 # read it.
@@ -194,6 +262,9 @@ lint() {
 rm -rf "$work"
 mkdir -p "$work/tmp"
 trap stop_background EXIT
+# Under set -e a step that fails outside run_check ends the script: it still
+# says so as a FAIL line, with the count (errexit_selftest runs this trap).
+trap 'fail "line $LINENO: $BASH_COMMAND exits $?" && echo "$failures failed"' ERR
 roots_missing=$(no_roots)
 sources=()
 if [[ -z $roots_missing ]]; then
@@ -274,6 +345,12 @@ here=$work/here
 echo "-- dpkg-buildpackage -us -uc on this machine, in $here/libzelutils"
 build_here "$here" || die "the package build on this machine"
 grep -E 'tests passed|tests failed' "$here/build.log" || die "the package build on this machine ran no tests"
+echo "-- the native suite's tests, against the package build's"
+native_tests "$work/native" >"$work/native.names" || die "the native preset's build, for its list of tests"
+run_check "the package build runs every test native runs, but the native_only ones ($(wc -l <"$work/native.names") in native)" \
+  same_as_native "$work/native.names" "$here/build.log"
+run_check "the package build uses native's generator" \
+  same_generator "$work/native/build" "$here/libzelutils/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
 
 if [[ -n $roots_missing ]]; then
   # Without the bare root, the checks of the packages run on this machine's.
@@ -289,15 +366,13 @@ else
   done
   echo "-- the full build in the bare root"
   grep -E 'tests passed|tests failed' "$bare/full.log" || die "the package build in the bare root ran no tests"
-  grep -qx libgtest-dev "$bare/full.packages"
-  result "the full build's root has GoogleTest"
+  run_check "the full build's root has GoogleTest" grep -qx libgtest-dev "$bare/full.packages"
   run_check "the same tests, with the same results, as the build on this machine" \
     same_tests "$bare/full.log" "$here/build.log"
   run_check "the same files in each package as the build on this machine's" same_contents "$bare" "$here"
 
   echo "-- the nocheck build in the bare root: docs/library.md's \"Without the tests\" (the profile alone), at /build/$nocheck_path, TZ=Pacific/Kiritimati, a year later"
-  fails grep -qx libgtest-dev "$bare/nocheck.packages"
-  result "the nocheck build's root has no GoogleTest"
+  run_check "the nocheck build's root has no GoogleTest" fails grep -qx libgtest-dev "$bare/nocheck.packages"
   # What the root holds beyond the buildd variant: the Build-Depends left by
   # the profile, and faketime.
   added=$(comm -13 "$bare/base.packages" "$bare/nocheck.packages" | tr '\n' ' ')
@@ -324,8 +399,7 @@ echo "-- what the packages tell their user"
 # zelname package, and the README and changelog are in both user-facing
 # packages.
 named=$(grep -Eo '/usr/share/doc/[A-Za-z0-9_./-]*[A-Za-z0-9_]' tools/zelname/zelname.1 | sort -u)
-[[ -n $named ]]
-result "the manual page names the documents installed: $(tr '\n' ' ' <<<"$named")"
+run_check "the manual page names the documents installed: $(tr '\n' ' ' <<<"$named")" test -n "$named"
 for path in $named; do
   run_check "zelname installs $path" test -f "$unpacked$path"
 done
@@ -339,8 +413,7 @@ done
 # of its manual page gives them (--list, --annotate).
 description=$(dpkg-deb -f "$first/zelname_${version}_$arch.deb" Description)
 modes=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' tools/zelname/zelname.1 | sed 's/\\-/-/g' | grep -Eo -- '--[a-z]+' | sort -u || true)
-[[ -n $modes ]]
-result "the manual's SYNOPSIS gives zelname's modes: $(tr '\n' ' ' <<<"$modes")"
+run_check "the manual's SYNOPSIS gives zelname's modes: $(tr '\n' ' ' <<<"$modes")" test -n "$modes"
 for mode in $modes; do
   run_check "the zelname package's description names $mode" grep -qF -- "$mode" <<<"$description"
 done
@@ -380,8 +453,8 @@ sed -i '/copyright$/d' "$broken/zelname/DEBIAN/md5sums"
 dpkg-deb --root-owner-group -b "$broken/zelname" "$broken/zelname_${version}_$arch.deb" >/dev/null
 status=0
 lint "$broken/zelname_${version}_$arch.deb" >"$broken/lintian.log" || status=$?
-[[ $status != 0 ]] && grep -q 'no-copyright-file' "$broken/lintian.log"
-result "lintian fails a zelname package without its copyright file"
+run_check "lintian fails a zelname package without its copyright file" \
+  both test "$status" != 0 -- grep -q 'no-copyright-file' "$broken/lintian.log"
 
 if [[ -n $roots_missing ]]; then
   echo "$failures failed"
@@ -421,8 +494,8 @@ for name in "${expected[@]}"; do [[ $name != *-dbgsym_* && $name == *.deb ]] && 
 echo "-- autopkgtest (the $tests tests of debian/tests/control) -- unshare --tarball $tarball"
 status=0
 autopkgtests "$work/autopkgtest" "${debs[@]}" || status=$?
-[[ $status == 0 && $(grep -c ' PASS$' "$work/autopkgtest/summary" 2>/dev/null) == "$tests" ]]
-result "autopkgtest: all $tests tests pass in the testbed (exit status $status)"
+run_check "autopkgtest: all $tests tests pass in the testbed (exit status $status)" \
+  both test "$status" == 0 -- test "$(grep -c ' PASS$' "$work/autopkgtest/summary" 2>/dev/null)" == "$tests"
 
 # Packages broken so that every test has a fault to find: zelname leaves a
 # file behind once purged (its postinst makes one no package owns) and lost
@@ -447,6 +520,6 @@ autopkgtests "$broken/autopkgtest" "$first/libzelutils1_${version}_$arch.deb" "$
 for test in $(sed -n 's/^Tests: //p' debian/tests/control); do
   run_check "autopkgtest $test fails on the broken packages" grep -Eq "^$test +FAIL" "$broken/autopkgtest/summary"
 done
-grep -q 'FAIL the file system differs after install and purge' "$broken/autopkgtest/purge-stdout" 2>/dev/null
-result "the purge test names the file left behind"
+run_check "the purge test names the file left behind" \
+  grep -q 'FAIL the file system differs after install and purge' "$broken/autopkgtest/purge-stdout"
 finish

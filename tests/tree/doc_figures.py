@@ -13,7 +13,8 @@ usage: doc_figures.py SOURCE_DIR             check the documents of that tree
 The data: tests/data/display_texts.tsv (the texts), src/kinds.h (the kinds),
 cmake/zelutils.map (the exported functions and data members of ZelUtils),
 tests/packages.sh (the suites and their packages), CMakeLists.txt (the
-warnings of zelutils_warnings), bench/results.json (the benchmark figures as
+warnings of zelutils_warnings), Android.bp (its modules by type),
+bench/results.json (the benchmark figures as
 recorded from a run) and the files of src/ and tools/zelname/ with the tests
 of tests/. The documents: README.md, docs/*.md, CONTRIBUTING.md,
 tests/README.md, bench/README.md and the public header's comments; each figure is found by its words, not
@@ -24,6 +25,7 @@ tables, exported members, suites and packages, number words ("six kinds"), the k
 VALUE...` example with its output, the message values bench/README.md
 names, the build packages, the warnings the documents promise, the symbol
 version nodes the exports are bound to (cmake/zelutils.map), the
+Android.bp modules a table row names by type and their counts, the
 tables of suites and of each unit's tests in tests/README.md, and the
 measured cells of bench/README.md's tables. Each problem is one line,
 FILE:LINE first, saying what to write there; --write writes it where it can
@@ -43,6 +45,7 @@ TRANSCRIPTION = "tests/data/display_texts.tsv"
 KINDS = "src/kinds.h"
 MAP = "cmake/zelutils.map"
 TOP = "CMakeLists.txt"
+ANDROID_BP = "Android.bp"
 RESULTS = "bench/results.json"
 UNIT_DIRS = ("src", "tools/zelname")
 WORDS = {w: n for n, w in enumerate(
@@ -76,6 +79,13 @@ def read_data(source, texts=None, kinds=None):
     with open(os.path.join(source, TOP), encoding="utf-8") as f:
         warnings = re.search(r"target_compile_options\(zelutils_warnings INTERFACE ((?:-W[\w=-]+ *)+)",
                              f.read())
+    # Android.bp's modules in file order, by type: a module's name is the
+    # first name: property after its type.
+    android = {}
+    if os.path.exists(os.path.join(source, ANDROID_BP)):
+        with open(os.path.join(source, ANDROID_BP), encoding="utf-8") as f:
+            for m in re.finditer(r'^(\w+) \{\n(?:(?!\}).*\n)*?\s*name: "([^"]+)"', f.read(), re.M):
+                android.setdefault(m.group(1), []).append(m.group(2))
     results = None
     if os.path.exists(os.path.join(source, RESULTS)):
         with open(os.path.join(source, RESULTS), encoding="utf-8") as f:
@@ -101,6 +111,7 @@ def read_data(source, texts=None, kinds=None):
         "build_packages": packages("build"),
         "warnings": warnings.group(1).split() if warnings else [],
         "nodes": nodes,
+        "android": android,
         "results": results,
         "units": units,
         "tests": lambda name: os.path.isfile(os.path.join(source, "tests", name)) or (
@@ -313,10 +324,30 @@ def check(docs, data):
                     f"`$ zelname {kind} {' '.join(meant)}` printing {want}", TRANSCRIPTION,
                     ((m.start(2), m.end(3)), f" {' '.join(meant)}\n" + "".join(w + "\n" for w in want)))
 
+        android_modules(doc, text, data, say)
+
     suites_and_units(docs, data, say, report, problems)
     api_table(docs, data, say, first, problems)
     bench_figures(docs, data, say, problems)
     return problems, checked, fixes
+
+
+def android_modules(doc, text, data, say):
+    """Android.bp's modules as a document names them: a table row's list of
+    the modules of one type (`a`, `b` | `cc_test`...), a count of them ("six
+    `cc_fuzz` modules") and what TEST_MAPPING runs of the tests ("all six")."""
+    modules = data["android"]
+    for m in re.finditer(r"^\| ([^|\n]*?) \| `(cc_\w+)`", text, re.M):
+        written = ", ".join(f"`{n}`" for n in modules.get(m.group(2), []))
+        say(doc, m.span(1), m.group(1) if m.group(1) != written else None, written,
+            f"{ANDROID_BP} ({m.group(2)} modules)", written)
+    counts = [(m, m.group(2)) for m in re.finditer(r"\b(\w+)\s+`(cc_\w+)`\s+modules\b", text)]
+    counts += [(m, "cc_test") for m in re.finditer(r"\bruns all (\w+) in presubmit", text)]
+    for m, kind in counts:
+        n, right = number(m.group(1)), len(modules.get(kind, []))
+        if n is not None:
+            say(doc, m.span(1), m.group(1) if n != right else None, right,
+                f"{ANDROID_BP} ({kind} modules)", spelt(right, m.group(1)))
 
 
 def suites_and_units(docs, data, say, report, problems):
@@ -497,13 +528,82 @@ def planted(figure):
     return " ".join(words[:-1]) if len(words) > 1 else figure + "X"
 
 
+FIXTURE = "tests/tree/fixtures/figures.md"
+
+
+def fixture_blocks(source):
+    """The fixture's documents, and its blocks: (doc, kind, authored, first
+    line, last line), the lines of that document the figure spans."""
+    docs, blocks, doc = {}, [], None
+    with open(os.path.join(source, FIXTURE), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        m = re.fullmatch(r"<!-- doc: (\S+) -->", line)
+        if m:
+            doc = m.group(1)
+            docs[doc] = []
+            continue
+        if doc is None:
+            continue
+        docs[doc].append(line)
+        m = re.fullmatch(r"<!-- figure: (.+?)( \(authored\))? -->", line)
+        if m:
+            blocks.append([doc, m.group(1), bool(m.group(2)), len(docs[doc]) + 1, None])
+    # A block ends where the next begins or its document does.
+    for i, block in enumerate(blocks):
+        nxt = blocks[i + 1] if i + 1 < len(blocks) else None
+        block[4] = nxt[3] - 2 if nxt and nxt[0] == block[0] else len(docs[block[0]])
+    return {d: "\n".join(text) + "\n" for d, text in docs.items()}, blocks
+
+
+def fixture_test(source, data):
+    """Each kind of figure in the fixture, written wrong, is named at one of
+    its block's lines; and, unless only its author can write it, --write's
+    fix makes the block check clean with a figure in it. The kinds come from
+    the fixture, not from the rules, so a rule cut from check() shows here."""
+    docs, blocks = fixture_blocks(source)
+    problems, _, fixes = check(docs, data)
+
+    def at(problem, doc, first, last):
+        m = re.match(rf"{re.escape(doc)}:(\d+):", problem)
+        return m and first <= int(m.group(1)) <= last
+
+    fixed = dict(docs)
+    for d, (s, e), text in sorted((f for f in fixes if f[2] is not None),
+                                  key=lambda f: (f[0], f[1]), reverse=True):
+        fixed[d] = fixed[d][:s] + text + fixed[d][e:]
+    after, checked, _ = check(fixed, data)
+    failed = 0
+    for doc, kind, authored, first, last in blocks:
+        if not any(at(p, doc, first, last) for p in problems):
+            print(f"FAIL  fixture {doc} ({FIXTURE}): the {kind} written wrong is not rejected")
+            failed += 1
+            continue
+        if authored:
+            print(f"ok    fixture {doc}: the {kind} written wrong is rejected (left to its author)")
+            continue
+        stale = [p for p in after if at(p, doc, first, last)]
+        seen = [s for d, s in checked if d == doc and
+                first <= fixed[d].count("\n", 0, s[0]) + 1 <= last]
+        if stale or not seen:
+            print(f"FAIL  fixture {doc}: the {kind} rewritten by --write "
+                  f"{'is still stale: ' + stale[0] if stale else 'holds no figure that checks'}")
+            failed += 1
+        else:
+            print(f"ok    fixture {doc}: the {kind} written wrong is rejected, and right once written")
+    if not blocks:
+        print(f"FAIL  {FIXTURE} holds no figure")
+        failed += 1
+    return len(blocks), failed
+
+
 def self_test(source):
     """Every figure that matches, made wrong in turn, must be named at its
     line, and --write's fix must make it match again; so must the figures a
     row added to the transcription alone makes stale. Figures already stale
     are doc_figures' to report, not this."""
-    failed = 0
     docs, data = load(source), read_data(source)
+    blocks, failed = fixture_test(source, data)
     before, checked, _ = check(docs, data)
     unfixed, authored = [], 0
     for doc, (start, end) in checked:
@@ -560,7 +660,7 @@ def self_test(source):
     print(f"{'ok   ' if named else 'FAIL '} a unit's row naming a test file that does not exist "
           "is named")
     failed += not named
-    passed = len(checked) + 4 - failed
+    passed = len(checked) + blocks + 4 - failed
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -80,8 +80,11 @@ if [[ $part == json ]]; then
     "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if ($expression) else 1)" "$work/json"
     result "json: $name"
   }
-  json_is "list all" "len(d) == $(grep -c . "$transcription")"' and d[0] == {"kind": "cmd", "value": 1, "text": "ZEL_REQUEST_INIT_CMD"}' -- --list
-  json_is "list one kind" '[r["text"] for r in d] == ["rat_wwan", "rat_wlan", "rat_any", "rat_none", "rat_invalid"]' -- --list rat
+  # The rows as a Python list of [kind, value, text], from the transcription:
+  # a row added to any kind changes the data, not this test.
+  rows_of() { awk -F'\t' -v kind="${1:-}" 'kind == "" || $1 == kind { printf "[\"%s\", %s, \"%s\"], ", $1, $2, $3 }' "$transcription"; }
+  json_is "list all" '[[r["kind"], r["value"], r["text"]] for r in d] == ['"$(rows_of)"'] and all(len(r) == 3 for r in d)' -- --list
+  json_is "list one kind" '[[r["kind"], r["value"], r["text"]] for r in d] == ['"$(rows_of rat)"']' -- --list rat
   json_is "a hit, a miss, a text" 'd == [
     {"kind": "msg", "input": "6", "value": 6, "text": "ZEL_REQUEST_BRING_RAT_UP_MSG"},
     {"kind": "msg", "input": "'"$msg_miss"'", "value": '"$msg_miss"', "text": None, "error": "no text for value '"$msg_miss"'"},

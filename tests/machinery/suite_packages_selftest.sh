@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Copyright 2026 The libzelutils Authors
+# SPDX-License-Identifier: Apache-2.0
+# machinery/suite_packages.sh on fixture caches and scripts, held to the
+# minimal suite's row (only the build row): each kind of entry it must read
+# (a FILEPATH program, a package's *_DIR:PATH, the C++ compiler, the build
+# tool) pointing at a file of a package the native row installs and the
+# minimal row does not must be rejected, naming that package; an entry of
+# CMake's own probes (CMAKE_AR) is not read, and g++ passes. A script whose
+# Needs: line names such a program fails, one naming cmake passes. So the
+# entries the check reads cannot shrink unseen.
+# Usage: suite_packages_selftest.sh   (needs dpkg, and jq, valgrind,
+#   abigail-tools and libgtest-dev installed, as the native row has them)
+set -u
+# shellcheck source=tests/machinery/common.sh
+. "$(dirname "$0")/common.sh"
+command -v dpkg-query >/dev/null || { echo "skipped: no dpkg-query, so no packages to hold a row to" && exit 77; }
+check=$tests_dir/machinery/suite_packages.sh
+# A file of each package, where the machine keeps it.
+for package in jq valgrind abigail-tools libgtest-dev g++; do
+  dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed ||
+    skip "$package" "suite_packages' self-test, which points a fixture cache at its files"
+done
+gtest_dir=$(dpkg-query -L libgtest-dev | grep -E '/cmake/GTest$' | head -n 1)
+[[ -d $gtest_dir ]] || die "libgtest-dev holds no cmake/GTest folder"
+
+# cache NAME LINE...: a build folder $work/NAME whose CMakeCache.txt holds LINEs.
+cache() {
+  mkdir -p "$work/$1"
+  local name=$1
+  shift
+  printf '%s\n' "# a fixture cache" "$@" >"$work/$name/CMakeCache.txt"
+}
+cache program ZELUTILS_JQ:FILEPATH=/usr/bin/jq
+cache package-dir "GTest_DIR:PATH=$gtest_dir"
+cache compiler CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/valgrind
+cache build-tool CMAKE_MAKE_PROGRAM:FILEPATH=/usr/bin/abidiff
+cache probe CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/g++ CMAKE_AR:FILEPATH=/usr/bin/abidiff
+cache none CMAKE_AR:FILEPATH=/usr/bin/ar
+
+run_check_on() { bash "$check" minimal "$work/$1"; }
+verdict reject "a program the configure found (FILEPATH)" '^FAIL /usr/bin/jq is Debian.s jq, which neither' run_check_on program
+verdict reject "a package's folder (*_DIR:PATH)" "^FAIL $gtest_dir is Debian.s libgtest-dev" run_check_on package-dir
+verdict reject "the C++ compiler" '^FAIL /usr/bin/valgrind is Debian.s valgrind' run_check_on compiler
+verdict reject "the build tool" '^FAIL /usr/bin/abidiff is Debian.s abigail-tools' run_check_on build-tool
+verdict accept "g++, and CMake's own probe for an archiver not read" '^0 failed$' run_check_on probe
+verdict reject "a cache that names no program" '^FAIL .* names no program' run_check_on none
+
+printf '#!/bin/bash\n# Needs: cmake jq\n' >"$work/needs-jq.sh"
+printf '#!/bin/bash\n# Needs: cmake, g++\n' >"$work/needs-build.sh"
+verdict reject "a script's Needs: line naming a program the row lacks" '^FAIL /usr/bin/jq is Debian.s jq' \
+  bash "$check" minimal --needs "$work/needs-jq.sh"
+verdict accept "a script's Needs: line naming the build row's programs" '^0 failed$' \
+  bash "$check" minimal --needs "$work/needs-build.sh"
+finish
