@@ -186,7 +186,7 @@ bench_smoke	ZELUTILS_BUILD_BENCH off (debian/rules): Google Benchmark is no Buil
 clang_format	ZELUTILS_SOURCE_CHECKS (native): the tree'"'"'s formatting, not the build
 doc_figures	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
 doc_figures_planted	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
-readme_snippets	ZELUTILS_SOURCE_CHECKS (native): the documents'"'"' snippets, not the build
+doc_commands	ZELUTILS_SOURCE_CHECKS (native): the documents'"'"' commands, not the build
 '
 # native_tests DIR: the tests the native preset runs, its build made in DIR
 # from a clean copy (as CI has it, with the native row's packages).
