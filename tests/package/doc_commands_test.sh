@@ -388,13 +388,24 @@ run_program() {
 # contributor's steps start from the native build it makes.
 mapfile -t index < <(awk -F '\t' '$2 != "CONTRIBUTING.md"' "$work/blocks/index.tsv"
   awk -F '\t' '$2 == "CONTRIBUTING.md"' "$work/blocks/index.tsv")
+# A program's output is the text block after it, past the sh blocks that
+# build and run it; a program the prose before it says is "Saved as
+# `NAME`" is in the copy as NAME, for those sh blocks.
 declare -A output_of=()
 for ((b = 0; b < ${#index[@]}; b++)); do
   IFS=$'\t' read -r id doc line lang <<<"${index[b]}"
-  IFS=$'\t' read -r next_id next_doc _ next_lang <<<"${index[b + 1]:-}"
-  if [[ $lang == c || $lang == cpp ]] && [[ $next_doc == "$doc" && $next_lang == text ]]; then
-    output_of[$next_id]=$id
+  [[ $lang == c || $lang == cpp ]] || continue
+  saved=$(head -n $((line - 1)) "$clone/$doc" | tail -n 5 | grep -o 'Saved as `[^`/]*`' | tail -n 1)
+  if [[ -n $saved ]]; then
+    saved=${saved#Saved as \`}
+    cp "$work/blocks/$id.body" "$clone/${saved%\`}"
   fi
+  for ((n = b + 1; n < ${#index[@]}; n++)); do
+    IFS=$'\t' read -r next_id next_doc _ next_lang <<<"${index[n]}"
+    [[ $next_doc == "$doc" && $next_lang == sh ]] && continue
+    [[ $next_doc == "$doc" && $next_lang == text ]] && output_of[$next_id]=$id
+    break
+  done
 done
 for row in "${index[@]}"; do
   IFS=$'\t' read -r id doc line lang <<<"$row"
