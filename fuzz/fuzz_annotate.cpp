@@ -200,12 +200,13 @@ void feedAlone(zelname::FieldScanner& scanner, const std::string& log, size_t at
   scanner.feed(chunk.get(), size, annotated);
 }
 
-// The log in chunks, each of the size next() gives (at least one byte), or
-// whole when next is null.
+// The log in chunks, each of the size next() gives, through scanner: one
+// scanner for all the runs of an input, each a new stream after the last
+// one's finish().
 template <typename Next>
-std::string annotate(const std::string& log, Next next, Annotated* into = nullptr) {
+std::string annotate(zelname::FieldScanner& scanner, const std::string& log, Next next,
+                     Annotated* into = nullptr) {
   const std::vector<zelname::AnnotateKey>& keys = fuzzKeys();
-  zelname::FieldScanner scanner(names(keys));
   Annotated local(keys);
   Annotated& annotated = into != nullptr ? *into : local;
   for (size_t at = 0; at < log.size();) {
@@ -225,10 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned step = data[0] % 17 + 1;
   const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<zelname::AnnotateKey>& keys = fuzzKeys();
+  zelname::FieldScanner scanner(names(keys));
 
   Annotated once(keys);
   const std::string whole = annotate(
-      log, [&] { return log.size() + 1; }, &once);
+      scanner, log, [&] { return log.size() + 1; }, &once);
   FUZZ_CHECK(whole == model(log, keys));
 
   std::string restored;
@@ -249,24 +251,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Chunks of every size down to one byte: one byte each; step bytes each;
   // sizes cycling from step through 17 and 1 again, so that somewhere a
   // field is cut at every place; and the same cycle of ten times the sizes.
-  FUZZ_CHECK(annotate(log, [] { return size_t{1}; }) == whole);
-  FUZZ_CHECK(annotate(log, [&] { return size_t{step}; }) == whole);
+  FUZZ_CHECK(annotate(scanner, log, [] { return size_t{1}; }) == whole);
+  FUZZ_CHECK(annotate(scanner, log, [&] { return size_t{step}; }) == whole);
   unsigned n = step;
   const auto cycle = [&] { return size_t{n = n % 17 + 1}; };
-  FUZZ_CHECK(annotate(log, cycle) == whole);
-  FUZZ_CHECK(annotate(log, [&] { return 10 * cycle(); }) == whole);
+  FUZZ_CHECK(annotate(scanner, log, cycle) == whole);
+  FUZZ_CHECK(annotate(scanner, log, [&] { return 10 * cycle(); }) == whole);
   n = step;
-  FUZZ_CHECK(annotate(whole, cycle) == whole);
-  FUZZ_CHECK(annotate(whole, [] { return size_t{1}; }) == whole);
-  // Two reads, cut at every place of a short log (a few hundred places of a
-  // long one): a field cut once, its look-back reaching exactly to the
-  // chunk's first byte.
-  const size_t places = std::min<size_t>(log.size(), 300);
-  for (size_t k = 1; k < places; ++k) {
-    const size_t cut = k * log.size() / places;
+  FUZZ_CHECK(annotate(scanner, whole, cycle) == whole);
+  FUZZ_CHECK(annotate(scanner, whole, [] { return size_t{1}; }) == whole);
+  // Two reads of the log's first bytes, cut at every place: a field cut
+  // once, its look-back reaching exactly to the chunk's first byte.
+  const std::string start = log.substr(0, 200);
+  const std::string startWhole = start.size() == log.size()
+                                     ? whole
+                                     : annotate(scanner, start, [&] { return start.size() + 1; });
+  for (size_t cut = 1; cut < start.size(); ++cut) {
     bool first = true;
-    FUZZ_CHECK(annotate(log, [&] { return std::exchange(first, false) ? cut : log.size(); }) ==
-               whole);
+    FUZZ_CHECK(annotate(scanner, start, [&] {
+                 return std::exchange(first, false) ? cut : start.size();
+               }) == startWhole);
   }
   return 0;
 }

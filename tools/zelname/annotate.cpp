@@ -71,16 +71,19 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
   }
-  // The keys grouped by their last byte, each group's entries side by side.
-  for (unsigned last = 0; last < 256; ++last) {
-    endingsFrom_[last] = static_cast<uint32_t>(endings_.size());
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (static_cast<unsigned char>(keys_[i].back()) == last) {
-        endings_.push_back({keys_[i].data(), keys_[i].size(), static_cast<int>(i)});
-      }
-    }
+  // The keys grouped by their last byte, each group's entries side by side
+  // and in the keys' order: a count of each byte, then each key in its place.
+  uint32_t count[256] = {};
+  for (const std::string& key : keys_) ++count[static_cast<unsigned char>(key.back())];
+  for (unsigned last = 0; last < 256; ++last)
+    endingsFrom_[last + 1] = endingsFrom_[last] + count[last];
+  endings_.resize(keys_.size());
+  uint32_t next[256];
+  memcpy(next, endingsFrom_, sizeof next);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    endings_[next[static_cast<unsigned char>(keys_[i].back())]++] = {
+        keys_[i].data(), keys_[i].size(), static_cast<int>(i)};
   }
-  endingsFrom_[256] = static_cast<uint32_t>(endings_.size());
 }
 
 inline int FieldScanner::findKey(const char* name, size_t length) const {
