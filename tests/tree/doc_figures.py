@@ -521,7 +521,9 @@ def planted(figure):
     integers = list(re.finditer(r"\d+", figure))
     if integers:
         last = integers[-1]
-        return figure[:last.start()] + str(int(last.group()) + 1) + figure[last.end():]
+        # As wide as it was: a date's 03 made 4 would be no date at all.
+        more = str(int(last.group()) + 1).zfill(len(last.group()))
+        return figure[:last.start()] + more + figure[last.end():]
     if figure.lower() in WORDS:
         return [w for w, n in WORDS.items() if n == WORDS[figure.lower()] + 1][0]
     words = figure.split()

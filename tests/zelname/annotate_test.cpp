@@ -7,7 +7,9 @@
 #include "annotate.h"
 
 #include <stdint.h>
+#include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ class Recorder : public zelname::FieldSink {
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "subtype", "ret", "x_1", "zel_rat_type"};
 
+// Feeds a chunk from a heap block of exactly its size, so that a read of a
+// byte before or after the chunk is outside any block (ASan reports it) and
+// never the neighbouring bytes of the stream.
+void feedAlone(FieldScanner& scanner, const char* data, size_t size, zelname::FieldSink& sink) {
+  const std::unique_ptr<char[]> chunk(new char[size]);
+  if (size > 0) memcpy(chunk.get(), data, size);
+  scanner.feed(chunk.get(), size, sink);
+}
+
 // The stream fed in chunks of the given sizes (the rest as one more chunk).
 std::string scan(const std::string& input, const std::vector<size_t>& cuts = {},
                  const std::vector<std::string>& keys = kKeys) {
@@ -45,10 +56,10 @@ std::string scan(const std::string& input, const std::vector<size_t>& cuts = {},
   size_t at = 0;
   for (size_t cut : cuts) {
     const size_t size = std::min(cut, input.size() - at);
-    scanner.feed(input.data() + at, size, recorder);
+    feedAlone(scanner, input.data() + at, size, recorder);
     at += size;
   }
-  scanner.feed(input.data() + at, input.size() - at, recorder);
+  feedAlone(scanner, input.data() + at, input.size() - at, recorder);
   scanner.finish(recorder);
   return recorder.out;
 }
@@ -96,7 +107,6 @@ const std::vector<Case> kCases = {
      bytes("cmd=1(cmd:1)\r\ncmd=2(cmd:2)\0cmd=3(cmd:3)\xc3\xa9")},
     {"'=' after number", "cmd=1=rat=2", "cmd=1(cmd:1)=rat=2(rat:2)"},
     {"number running into a key", "cmd=1cmd=2", "cmd=1cmd=2"},
-    {"blanks around '='", "cmd =1 cmd= 1", "cmd =1 cmd= 1"},
     // Signs.
     {"negative", "ret=-1 ret=-11", "ret=-1(ret:-1) ret=-11(ret:-11)"},
     {"plus", "ret=+1", "ret=+1(ret:1)"},
@@ -142,8 +152,67 @@ const std::vector<Case> kCases = {
      "cmd:5(cmd:5) cmd: 6(cmd:6) cmd:\t7(cmd:7) cmd: \t \t8(cmd:8)"},
     {"quoted KEY, double and single", "{\"cmd\":5, \"rat\": 1, 'ret':\t-1}",
      "{\"cmd\":5(cmd:5), \"rat\": 1(rat:1), 'ret':\t-1(ret:-1)}"},
-    {"blanks after '=' or before ':' make no field", "cmd= 5 cmd :5 \"cmd\" :5 cmd\t:5",
-     "cmd= 5 cmd :5 \"cmd\" :5 cmd\t:5"},
+    // Blanks around the separator: any spaces and tabs, on either side, of
+    // every form but "KEY"=.
+    {"blanks around '='", "cmd =1 cmd= 2 cmd = 3 cmd\t=\t4 cmd \t = \t 5 cmd     =     6",
+     "cmd =1(cmd:1) cmd= 2(cmd:2) cmd = 3(cmd:3) cmd\t=\t4(cmd:4) cmd \t = \t 5(cmd:5) "
+     "cmd     =     6(cmd:6)"},
+    {"blanks before ':'", "cmd :1 cmd\t:2 cmd  :  3 cmd \t: \t4",
+     "cmd :1(cmd:1) cmd\t:2(cmd:2) cmd  :  3(cmd:3) cmd \t: \t4(cmd:4)"},
+    {"blanks before a quoted KEY's ':'", "\"cmd\" :1 'cmd'\t: 2 \"rat\"  :\t 3 {\"ret\" : -1}",
+     "\"cmd\" :1(cmd:1) 'cmd'\t: 2(cmd:2) \"rat\"  :\t 3(rat:3) {\"ret\" : -1(ret:-1)}"},
+    {"\"KEY\"= with or without blanks", "\"cmd\"=1 \"cmd\" =1 \"cmd\" = 1 'cmd'\t=1 'cmd'= 1",
+     "\"cmd\"=1 \"cmd\" =1 \"cmd\" = 1 'cmd'\t=1 'cmd'= 1"},
+    {"two separators", "cmd = = 5 cmd == 5 cmd =: 5 cmd := 5 cmd :: 5 cmd=:5 cmd:=5 cmd: :5",
+     "cmd = = 5 cmd == 5 cmd =: 5 cmd := 5 cmd :: 5 cmd=:5 cmd:=5 cmd: :5"},
+    {"blanks, then a newline", "cmd =\n5 cmd \n=5 cmd= \n5 cmd\n:5 \"cmd\" \n:5 cmd : \n5",
+     "cmd =\n5 cmd \n=5 cmd= \n5 cmd\n:5 \"cmd\" \n:5 cmd : \n5"},
+    {"other bytes are no blanks before the separator",
+     bytes("cmd\r=5 cmd\v=5 cmd\f:5 cmd\0=5 cmd.=5"),
+     bytes("cmd\r=5 cmd\v=5 cmd\f:5 cmd\0=5 cmd.=5")},
+    {"blanks do not make a word a boundary", "xcmd =5 x cmd =5 xcmd\t:5 x\"cmd\" :5",
+     "xcmd =5 x cmd =5(cmd:5) xcmd\t:5 x\"cmd\" :5(cmd:5)"},
+    {"blanks after a word that is no key", "cmdx =5 cm =5 \"cmdx\" :5",
+     "cmdx =5 cm =5 \"cmdx\" :5"},
+    {"blanks, then the end of the stream", "cmd =1 cmd  ", "cmd =1(cmd:1) cmd  "},
+    {"a separator and blanks at the end of the stream", "cmd = ", "cmd = "},
+    {"CRLF lines with blanks", "cmd = 5\r\n\"rat\" : '1'\r\ncmd =\r\n5\r\n",
+     "cmd = 5(cmd:5)\r\n\"rat\" : '1'(rat:1)\r\ncmd =\r\n5\r\n"},
+    // Quoted numbers: double or single quotes around the number alone, the
+    // text after the closing quote.
+    {"quoted numbers", "cmd=\"5\" cmd='5' cmd:\"5\" 'cmd': '5' \"cmd\": \"0x5\" ret = \"-1\"",
+     "cmd=\"5\"(cmd:5) cmd='5'(cmd:5) cmd:\"5\"(cmd:5) 'cmd': '5'(cmd:5) \"cmd\": \"0x5\"(cmd:5) "
+     "ret = \"-1\"(ret:-1)"},
+    {"JSON, logfmt and structured data",
+     "{\"cmd\":\"5\",\"rat\" : \"1\"} [zel@1 cmd=\"5\" rat='1']",
+     "{\"cmd\":\"5\"(cmd:5),\"rat\" : \"1\"(rat:1)} [zel@1 cmd=\"5\"(cmd:5) rat='1'(rat:1)]"},
+    {"a quoted KEY and a number in the other quotes", "\"cmd\":'5' 'cmd':\"5\"",
+     "\"cmd\":'5'(cmd:5) 'cmd':\"5\"(cmd:5)"},
+    {"quotes that do not match around the number", "cmd=\"5' cmd='5\" 'cmd':\"5' cmd=\"5''",
+     "cmd=\"5' cmd='5\" 'cmd':\"5' cmd=\"5''"},
+    {"empty quotes", "cmd=\"\" cmd='' cmd: \"\" cmd=\"\"5 cmd=\"\"\"",
+     "cmd=\"\" cmd='' cmd: \"\" cmd=\"\"5 cmd=\"\"\""},
+    {"a follower inside the quotes",
+     "cmd=\"5 \" cmd=\" 5\" cmd=\"5x\" cmd=\"5.\" cmd=\"5.5\" cmd=\"5)\"",
+     "cmd=\"5 \" cmd=\" 5\" cmd=\"5x\" cmd=\"5.\" cmd=\"5.5\" cmd=\"5)\""},
+    {"a sign inside the quotes, not before them",
+     "ret=\"-1\" ret='+0x2' ret=-\"1\" ret=\"--1\" ret=\"-\"",
+     "ret=\"-1\"(ret:-1) ret='+0x2'(ret:2) ret=-\"1\" ret=\"--1\" ret=\"-\""},
+    {"an open quote and no closing one", "cmd=\"5 cmd='5", "cmd=\"5 cmd='5"},
+    {"a quoted number with no text or out of range", "cmd=\"29\" cmd=\"2147483648\" cmd=\"0x\"",
+     "cmd=\"29\" cmd=\"2147483648\" cmd=\"0x\""},
+    {"after the closing quote: a word byte, or '.', ':', '-' or '/' and a digit",
+     "cmd=\"5\"x cmd=\"5\"_ cmd=\"5\".5 cmd=\"5\":3 cmd=\"5\"-1 cmd=\"5\"/2",
+     "cmd=\"5\"x cmd=\"5\"_ cmd=\"5\".5 cmd=\"5\":3 cmd=\"5\"-1 cmd=\"5\"/2"},
+    {"after the closing quote: anything else", "cmd=\"5\". cmd=\"5\", cmd=\"5\") cmd=\"5\"\"",
+     "cmd=\"5\"(cmd:5). cmd=\"5\"(cmd:5), cmd=\"5\"(cmd:5)) cmd=\"5\"(cmd:5)\""},
+    {"a quoted number at the end of the stream", "cmd='5'", "cmd='5'(cmd:5)"},
+    {"a quoted number already annotated", "cmd=\"5\"(cmd:5) 'cmd' : '1'(cmd:1)",
+     "cmd=\"5\"(cmd:5) 'cmd' : '1'(cmd:1)"},
+    {"a quoted number with another text after it", "cmd=\"5\"(cmd:6) cmd=\"5\" (cmd:5)",
+     "cmd=\"5\"(cmd:5)(cmd:6(cmd:6)) cmd=\"5\"(cmd:5) (cmd:5(cmd:5))"},
+    {"a text inside the quotes is no quoted number's", "cmd=\"5(cmd:5)\" cmd='5(x)'",
+     "cmd=\"5(cmd:5(cmd:5))\" cmd='5(x)'"},
     {"only spaces and tabs are blanks", "cmd:\r5 cmd:\n5 cmd:\v5 cmd:\f5",
      "cmd:\r5 cmd:\n5 cmd:\v5 cmd:\f5"},
     {"a colon and blanks, then no number", "cmd: x cmd:  cmd:\t", "cmd: x cmd:  cmd:\t"},
@@ -193,6 +262,10 @@ const std::vector<std::string> kDigitKeys = {"cmd", "5", "0x5", "x"};
 const std::vector<Case> kOverlapCases = {
     {"a KEY inside the last field's number", "cmd=5=1 cmd=+5=2 cmd=0x5=3",
      "cmd=5(cmd:5)=1 cmd=+5(cmd:5)=2 cmd=0x5(cmd:5)=3"},
+    {"a KEY inside the last field's number, blanks before its separator",
+     "cmd=5 =1 cmd=5\t:2 cmd=\"5\" :3", "cmd=5(cmd:5) =1 cmd=5(cmd:5)\t:2 cmd=\"5\"(cmd:5) :3"},
+    {"a KEY after a quoted number that made no field", "cmd=\"5.5 =2 cmd=\"5\":1",
+     "cmd=\"5.5 =2(5:2) cmd=\"5\":1(5:1)"},
     {"a KEY after the text it already has, and in another text", "cmd=1(cmd:1)x=2 cmd=1(x=3)",
      "cmd=1(cmd:1)x=2(x:2) cmd=1(cmd:1)(x=3(x:3))"},
     {"a KEY right after the last field's text", "cmd=1(cmd:1)5=2", "cmd=1(cmd:1)5=2(5:2)"},
@@ -316,6 +389,63 @@ TEST(FieldScanner, KeysOfDifferentLengthsOnly) {
   for (const char& c : input) scanner.feed(&c, 1, recorder);
   scanner.finish(recorder);
   EXPECT_EQ(recorder.out, "a=1(a:1) " + keys[1] + "=2(" + keys[1] + ":2) b" + keys[1] + "=3");
+}
+
+// The longest key, quoted or not, in every form, after prefixes that put it
+// at the stream's start, right after a key's reach and beyond it, cut into
+// two reads at every place: the scan must see the key whole from the tail
+// and the chunk, and read no byte before the chunk (each read is a block of
+// its own, so ASan reports such a read and the plain build sees the wrong
+// byte). Catches a look-back that steps out of its chunk for the opening
+// quote of a key of the longest length.
+TEST(FieldScanner, TheLongestKeyCutAnywhere) {
+  const std::string key(FieldScanner::kMaxKeyLength, 'k');
+  const std::vector<std::string> keys = {"a", key};
+  const std::string text = "(" + key + ":5)";
+  const std::vector<std::string> fields = {
+      "\"" + key + "\":5",     "'" + key + "' : 5", key + "=5", key + " =\t5",
+      "\"" + key + "\":\"5\"", key + "='5'",        key + ":5"};
+  for (const size_t prefix : {0, 1, 2, 64, 65, 66, 67, 200}) {
+    for (const std::string& field : fields) {
+      const std::string input = std::string(prefix, ' ') + field + " " + field + "\n";
+      const std::string want = std::string(prefix, ' ') + field + text + " " + field + text + "\n";
+      for (size_t cut = 0; cut <= input.size(); ++cut) {
+        EXPECT_EQ(scan(input, {cut}, keys), want)
+            << field << " after " << prefix << ", cut at " << cut;
+      }
+      EXPECT_EQ(scan(input, std::vector<size_t>(input.size(), 1), keys), want)
+          << field << " after " << prefix << ", one byte a read";
+    }
+  }
+}
+
+// Blanks of any number between a key and its separator, and after it,
+// however the reads cut them: the scanner keeps the key that came before
+// them, not the blanks. Catches a look-back over blanks that stops at a
+// chunk's start or a tail's length, and a field's start that counts blanks
+// wrong (the next field after it found inside it, or one lost).
+TEST(FieldScanner, RunsOfBlanksAcrossChunks) {
+  const std::string blanks = repeat(' ', 1 << 16) + "\t" + repeat(' ', 1 << 16);
+  const std::vector<std::vector<size_t>> reads = {
+      {}, {3}, {4}, {5, 1}, std::vector<size_t>(40, 4096), std::vector<size_t>(40, 4093)};
+  const std::vector<Case> cases = {
+      {"unquoted KEY", "cmd" + blanks + "=" + blanks + "5 x",
+       "cmd" + blanks + "=" + blanks + "5(cmd:5) x"},
+      {"quoted KEY", "'rat'" + blanks + ":" + blanks + "\"1\"",
+       "'rat'" + blanks + ":" + blanks + "\"1\"(rat:1)"},
+      {"a quoted KEY's '='", "\"cmd\"" + blanks + "=5", "\"cmd\"" + blanks + "=5"},
+      {"a word no key", "xcmd" + blanks + "=5", "xcmd" + blanks + "=5"},
+      {"blanks and then a newline", "cmd" + blanks + "\n=5", "cmd" + blanks + "\n=5"},
+      {"two fields", "cmd" + blanks + ":1 rat" + blanks + "=2",
+       "cmd" + blanks + ":1(cmd:1) rat" + blanks + "=2(rat:2)"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& cuts : reads)
+      EXPECT_EQ(scan(c.input, cuts), c.want) << c.name << ", " << cuts.size() << " cuts";
+  }
+  // A key inside the last field, its separator after many blanks: none.
+  EXPECT_EQ(scan("cmd=5" + blanks + "=1", std::vector<size_t>(40, 4096), kDigitKeys),
+            "cmd=5(cmd:5)" + blanks + "=1");
 }
 
 const std::vector<zelname::Kind>& kinds() {

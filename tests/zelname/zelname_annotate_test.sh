@@ -83,63 +83,61 @@ def number(text):
     n = -n if m.group(1) == b"-" else n
     return n if -2**31 <= n < 2**31 else None
 
+# The field rule, as one regular expression tried from each place a KEY can
+# start, leftmost first: KEY (after a byte that is no word byte) with blanks,
+# '=' or ':', or "KEY" / 'KEY' with blanks and ':'; blanks; a NUMBER bare or
+# alone in matching quotes; then no word byte, nor '.', ':', '-' or '/' and
+# a digit.
+W = rb"A-Za-z0-9_"
+KEY = b"|".join(re.escape(k.encode()) for k in sorted(keys, key=len, reverse=True))
+FIELD = re.compile(
+    rb"(?:(?<![" + W + rb"])(?P<key>" + KEY + rb")[ \t]*[=:]"
+    rb"|(?P<kq>[\"'])(?P<qkey>" + KEY + rb")(?P=kq)[ \t]*:)"
+    rb"[ \t]*(?:(?P<nq>[\"'])(?P<qnum>[+-]?[" + W + rb"]*)(?P=nq)|(?P<num>[+-]?[" + W + rb"]+))"
+    rb"(?![" + W + rb"])(?![.:/-][0-9])")
+
 def model(log):
     out, copied, no_key_before, at = [], 0, 0, 0
-    while at < len(log):
-        sep = log[at]
-        if sep not in b"=:":
-            at += 1
+    while True:
+        m = FIELD.search(log, at)
+        if m is None:
+            break
+        key = m.group("key") or m.group("qkey")
+        key_start = m.start("key") if m.group("key") is not None else m.start("qkey")
+        value = number(m.group("num") if m.group("num") is not None else m.group("qnum"))
+        if key_start < no_key_before or value is None:
+            at = m.start() + 1  # no field: any later place may start one
             continue
-        kind = None
-        for key, of in keys.items():
-            k = key.encode()
-            start = at - len(k)
-            if start >= 0 and log[start:at] == k and (start == 0 or log[start - 1] not in WORD) \
-                    and start >= no_key_before:
-                kind = of
-            start = at - 1 - len(k)
-            if sep == ord(":") and start >= 1 and log[at - 1] in b"\"'" and log[start - 1] == log[at - 1] \
-                    and log[start:at - 1] == k and start >= no_key_before:
-                kind = of
-        end = at + 1
-        if kind is None:
-            at += 1
-            continue
-        if sep == ord(":"):
-            while end < len(log) and log[end] in b" \t":
-                end += 1
-        begin = end
-        if end < len(log) and log[end] in b"+-":
-            end += 1
-        while end < len(log) and log[end] in WORD:
-            end += 1
-        value = number(log[begin:end])
-        if value is None or (end + 1 < len(log) and log[end] in b".:-/" and log[end + 1] in b"0123456789"):
-            at += 1
-            continue
+        end = m.end()
         no_key_before = end
-        text = texts.get((kind, value))
+        text = texts.get((keys[key.decode()], value))
         if text is not None:
             annotation = b"(" + text.encode() + b")"
-            if log[end:end + len(annotation)] == annotation:
+            if log.startswith(annotation, end):
                 no_key_before = end + len(annotation)
             else:
                 out += [log[copied:end], annotation]
                 copied = end
-        at = end
+        # A quoted KEY's opening quote may be the byte before its start.
+        at = no_key_before - 1
     return b"".join(out) + log[copied:]
 
 rng = random.Random(28)
 PIECES = [b"cmd", b"rat", b"ret", b"state", b"zel_rat_type", b"ZelRetType", b"x", b"5", b"xcmd", b"Cmd",
           b"=", b":", b": ", b":\t ", b"\"", b"'", b" ", b"\t", b",", b".", b"-", b"/", b"(", b")", b"{", b"\n",
           b"1", b"5", b"0x1", b"-1", b"+3", b"29", b"4294967296", b"1.5", b"1:30", b"3-5", b"1/2", b"a", b"_",
-          b"(ZEL_REQUEST_INIT_CMD)", b"(rat_wlan)", b"(ZEL_RET_OK)", b"(connected)", b"\r", b"\xc3\xa9", b"\0"]
+          b"(ZEL_REQUEST_INIT_CMD)", b"(rat_wlan)", b"(ZEL_RET_OK)", b"(connected)", b"\r", b"\xc3\xa9", b"\0",
+          b" = ", b" : ", b"  \t", b"\"5\"", b"'1'", b"\"\""]
 crafted = [b"cmd=5 \"rat\": 1 'ret':\t-1 ret=1.2.3 state=1:30 cmd=3-5 x=1/2 5=6\n",
            b"cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) x=1(rat_wlan x=1(rat_any) cmd=5=1 cmd=5:6\n",
-           b"{\"cmd\": 1, \"x\":1, \"5\": 6, \"state\" :1, \"rat':1, ''rat':1}\n"]
-FORMS = [b"%s=", b"%s:", b"%s: \t", b"\"%s\":", b"'%s': ", b"\"%s':", b"%s :", b"%s= "]
-NUMBERS = [b"1", b"5", b"0", b"0x1", b"0X05", b"-1", b"+3", b"29", b"010", b"2147483648", b"1x", b"-"]
-FOLLOWERS = [b"", b" ", b".", b".5", b":", b":3", b"-", b"-2", b"/", b"/1", b"(", b",", b")"]
+           b"{\"cmd\": 1, \"x\":1, \"5\": 6, \"state\" :1, \"rat':1, ''rat':1}\n",
+           b"cmd = 5 ret= -4 x =1 \"cmd\" : 5 \"cmd\"=5 cmd = = 5 cmd == 5 cmd =: 5 cmd =\n5\r\n",
+           b"cmd=\"5\" 'x': '1' \"cmd\": \"0x5\" cmd=\"5 \" cmd=\"5' cmd=\"\" cmd=\"5\"(ZEL_REQUEST_DEREG_ROLE_CMD)\n"]
+FORMS = [b"%s=", b"%s:", b"%s: \t", b"\"%s\":", b"'%s': ", b"\"%s':", b"%s :", b"%s= ", b"%s =", b"%s \t= ",
+         b"%s\t:", b"\"%s\" :", b"'%s'\t: ", b"\"%s\" =", b"%s = =", b"%s ==", b"%s =:", b"%s \n="]
+NUMBERS = [b"1", b"5", b"0", b"0x1", b"0X05", b"-1", b"+3", b"29", b"010", b"2147483648", b"1x", b"-",
+           b"\"5\"", b"'1'", b"\"0x1\"", b"'-1'", b"\"5'", b"\"\"", b"\"5 \"", b"' 1'", b"'29'", b"\"1x\"", b"\"1"]
+FOLLOWERS = [b"", b" ", b".", b".5", b":", b":3", b"-", b"-2", b"/", b"/1", b"(", b",", b")", b"x", b"\r\n"]
 
 def piece():
     if rng.random() < 0.5:
@@ -203,22 +201,41 @@ EOF
     result "a read error: the field it cuts gets no text, then the error and status 1"
   fi
 
-  # Flat memory: a 256 MB line costs no more than a small one.
+  # Flat memory: a 256 MB line costs no more than a small one, and neither
+  # do 256 MB of blanks between a KEY and its '=' (and after it), of which
+  # the field still gets its text.
   if ((emulated)); then
     ok "flat memory: not measured under an emulator"
   else
     python3 - "${zelname[@]}" <<'EOF'
-import resource, subprocess, sys
-proc = subprocess.Popen(sys.argv[1:] + ["--annotate"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
-block = b"cmd=1 " + b"a" * (1 << 20)
-for _ in range(256):
-    proc.stdin.write(block)
-proc.stdin.close()
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if proc.wait() == 0 else None
-print("  peak resident size %s KiB for a 256 MB line" % peak)
-sys.exit(0 if peak is not None and peak < 96 * 1024 else 1)
+import resource, subprocess, sys, threading
+results = []
+for what, head, block, blocks, tail, want in [
+        ("a 256 MB line", b"", b"cmd=1 " + b"a" * (1 << 20), 256, b"", None),
+        ("256 MB of blanks around '='", b"x cmd", b" \t" * (1 << 19), 128, b"=" + b"\t " * (1 << 19) + b"5 y\n",
+         b"5(ZEL_REQUEST_DEREG_ROLE_CMD) y\n")]:
+    proc = subprocess.Popen(sys.argv[1:] + ["--annotate"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    ends = []
+    def drain():  # keeps the last bytes only
+        last = b""
+        for chunk in iter(lambda: proc.stdout.read(1 << 16), b""):
+            last = (last + chunk)[-64:]
+        ends.append(last)
+    reader = threading.Thread(target=drain)
+    reader.start()
+    proc.stdin.write(head)
+    for _ in range(blocks):
+        proc.stdin.write(block)
+    proc.stdin.write(tail)
+    proc.stdin.close()
+    reader.join()
+    status = proc.wait()
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    print("  %s: status %d, peak resident size so far %d KiB, ends %r" % (what, status, peak, ends[0][-40:]))
+    results.append(status == 0 and peak < 96 * 1024 and (want is None or ends[0].endswith(want)))
+sys.exit(0 if all(results) else 1)
 EOF
-    result "flat memory: a 256 MB line in less than 96 MB"
+    result "flat memory: a 256 MB line, or 256 MB of blanks in a field, in less than 96 MB"
   fi
 
   finish
@@ -272,11 +289,18 @@ cmd=cmd=1	cmd=cmd=1(ZEL_REQUEST_INIT_CMD)
 # after the number
 cmd=1a cmd=1_ cmd=1x2	cmd=1a cmd=1_ cmd=1x2
 cmd=1. cmd=1;cmd=1-	cmd=1(ZEL_REQUEST_INIT_CMD). cmd=1(ZEL_REQUEST_INIT_CMD);cmd=1(ZEL_REQUEST_INIT_CMD)-
-cmd = 1 cmd= 1 cmd =1	cmd = 1 cmd= 1 cmd =1
 # the forms: KEY=, KEY: and "KEY": or 'KEY': with any blanks after the colon
 cmd:5 cmd: 5 cmd: \t 5	cmd:5(ZEL_REQUEST_DEREG_ROLE_CMD) cmd: 5(ZEL_REQUEST_DEREG_ROLE_CMD) cmd: \t 5(ZEL_REQUEST_DEREG_ROLE_CMD)
 {"cmd":5, "rat": 1, 'ret':\t-1, 'state':0}	{"cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD), "rat": 1(rat_wlan), 'ret':\t-1(ZEL_RET_ERROR), 'state':0(connecting)}
-mCmd: 3 cmd :3 "cmd" :3 "cmd"=3 cmd:x cmd: \t cmd=	mCmd: 3 cmd :3 "cmd" :3 "cmd"=3 cmd:x cmd: \t cmd=
+mCmd: 3 "cmd"=3 cmd:x cmd: \t cmd=	mCmd: 3 "cmd"=3 cmd:x cmd: \t cmd=
+# blanks around the separator, of every form but "KEY"=
+cmd = 3 cmd= 3 cmd =3 cmd\t=\t3 ret = -1	cmd = 3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) cmd= 3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) cmd =3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) cmd\t=\t3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) ret = -1(ZEL_RET_ERROR)
+cmd :3 cmd \t: 3 "cmd" : 3 'cmd'\t:3	cmd :3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) cmd \t: 3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) "cmd" : 3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD) 'cmd'\t:3(ZEL_REQUEST_GET_COMPATIBLE_NWS_CMD)
+"cmd" =3 "cmd" = 3 'cmd'=3 xcmd = 3 cmd = = 3 cmd == 3 cmd =: 3 cmd := 3	"cmd" =3 "cmd" = 3 'cmd'=3 xcmd = 3 cmd = = 3 cmd == 3 cmd =: 3 cmd := 3
+# quoted numbers: alone in matching quotes, the text after the closing one
+cmd="5" 'cmd': '5' "cmd": "0x5" [zel@1 cmd="5"] ret = '-1'	cmd="5"(ZEL_REQUEST_DEREG_ROLE_CMD) 'cmd': '5'(ZEL_REQUEST_DEREG_ROLE_CMD) "cmd": "0x5"(ZEL_REQUEST_DEREG_ROLE_CMD) [zel@1 cmd="5"(ZEL_REQUEST_DEREG_ROLE_CMD)] ret = '-1'(ZEL_RET_ERROR)
+cmd="5 " cmd="5' cmd="" cmd=" 5" cmd="5x" cmd="5".1 cmd="5"a cmd=-"5"	cmd="5 " cmd="5' cmd="" cmd=" 5" cmd="5x" cmd="5".1 cmd="5"a cmd=-"5"
+cmd="5"(ZEL_REQUEST_DEREG_ROLE_CMD) 'rat':'1'(rat_wlan)	cmd="5"(ZEL_REQUEST_DEREG_ROLE_CMD) 'rat':'1'(rat_wlan)
 # quotes that do not match, or are not around the whole KEY
 "cmd':5 'cmd":5 cmd":5 "xcmd":5 "cmd ":5 ""cmd":5	"cmd':5 'cmd":5 cmd":5 "xcmd":5 "cmd ":5 ""cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD)
 "cmd:5 'rat=1 a"cmd":5	"cmd:5(ZEL_REQUEST_DEREG_ROLE_CMD) 'rat=1(rat_wlan) a"cmd":5(ZEL_REQUEST_DEREG_ROLE_CMD)

@@ -71,16 +71,19 @@ FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
   }
-  // The keys grouped by their last byte, each group's entries side by side.
-  for (unsigned last = 0; last < 256; ++last) {
-    endingsFrom_[last] = static_cast<uint32_t>(endings_.size());
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (static_cast<unsigned char>(keys_[i].back()) == last) {
-        endings_.push_back({keys_[i].data(), keys_[i].size(), static_cast<int>(i)});
-      }
-    }
+  // The keys grouped by their last byte, each group's entries side by side
+  // and in the keys' order: a count of each byte, then each key in its place.
+  uint32_t count[256] = {};
+  for (const std::string& key : keys_) ++count[static_cast<unsigned char>(key.back())];
+  for (unsigned last = 0; last < 256; ++last)
+    endingsFrom_[last + 1] = endingsFrom_[last] + count[last];
+  endings_.resize(keys_.size());
+  uint32_t next[256];
+  memcpy(next, endingsFrom_, sizeof next);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    endings_[next[static_cast<unsigned char>(keys_[i].back())]++] = {
+        keys_[i].data(), keys_[i].size(), static_cast<int>(i)};
   }
-  endingsFrom_[256] = static_cast<uint32_t>(endings_.size());
 }
 
 inline int FieldScanner::findKey(const char* name, size_t length) const {
@@ -96,36 +99,48 @@ inline int FieldScanner::findKey(const char* name, size_t length) const {
   return -1;
 }
 
-inline int FieldScanner::keyBefore(const char* data, const char* at, size_t* back) const {
-  // The bytes a key can take before the separator: the key, its quotes or
-  // the byte before it.
-  if (static_cast<size_t>(at - data) < longestKey_ + 2) return keyAcrossChunks(data, at, back);
-  // All in this chunk: the word before the separator is a key if it ends
-  // like one, is one and starts after a boundary. Most words before a
-  // separator in a log (a time's digits, a tag) end like no key.
-  const char* wordEnd = at;
+FieldScanner::Found FieldScanner::keyBefore(const char* data, const char* at) const {
+  // Most separators follow their key at once; blanks that reach back to
+  // the chunk's start leave the key to what the stream before it ended with.
+  const char* end = at;
+  while (end > data && isBlank(end[-1])) --end;
+  return end == data ? pending_ : keyEndingAt(data, end);
+}
+
+inline FieldScanner::Found FieldScanner::keyEndingAt(const char* data, const char* end) const {
+  // The bytes a key can take before end: the key, its quotes or the byte
+  // before it.
+  if (static_cast<size_t>(end - data) < longestKey_ + 2) return keyAcrossChunks(data, end);
+  // All in this chunk: the word before end is a key if it ends like one, is
+  // one and starts after a boundary. Most words before a separator in a log
+  // (a time's digits, a tag) end like no key.
+  const char* wordEnd = end;
   char quote = 0;
-  if (*at == ':' && isQuote(at[-1])) quote = *--wordEnd;
+  if (isQuote(end[-1])) quote = *--wordEnd;
   const unsigned char last = static_cast<unsigned char>(wordEnd[-1]);
+  Found found;
   for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop = endings_.data() +
                                                                              endingsFrom_[last + 1];
        e < stop; ++e) {
+    // Within the chunk: wordEnd - e->length - 1 >= end - kMaxKeyLength - 2 >= data.
     const char* const start = wordEnd - e->length;
     if (start[0] != e->name[0] || (quote != 0 ? start[-1] != quote : word(start[-1])) ||
         memcmp(start, e->name, e->length) != 0) {
       continue;
     }
-    *back = static_cast<size_t>(at - start);
-    return e->key;
+    found.key = e->key;
+    found.quoted = quote != 0;
+    found.start = position_ + static_cast<uint64_t>(start - data);
+    break;
   }
-  return -1;
+  return found;
 }
 
-int FieldScanner::keyAcrossChunks(const char* data, const char* at, size_t* back) const {
+FieldScanner::Found FieldScanner::keyAcrossChunks(const char* data, const char* end) const {
   // Fewer bytes in the chunk than a key can take: they are put together
-  // with the tail's.
+  // with the tail's, and only the joined copy is read before end.
   const size_t reach = longestKey_ + 2;
-  const size_t inChunk = static_cast<size_t>(at - data);
+  const size_t inChunk = static_cast<size_t>(end - data);
   const size_t inTail = tailSize_ < reach - inChunk ? tailSize_ : reach - inChunk;
   char joined[kMaxKeyLength + 2];
   memcpy(joined, tail_ + tailSize_ - inTail, inTail);
@@ -136,19 +151,26 @@ int FieldScanner::keyAcrossChunks(const char* data, const char* at, size_t* back
   const char* const high = joined + inTail + inChunk;
   const char* wordEnd = high;
   char quote = 0;
-  if (*at == ':' && high > low && isQuote(high[-1])) quote = *--wordEnd;
+  if (high > low && isQuote(high[-1])) quote = *--wordEnd;
   const char* start = wordEnd;
   while (start > low && word(start[-1]) && static_cast<size_t>(wordEnd - start) <= longestKey_) {
     --start;
   }
+  Found found;
   // Reaching low within a key's length is reaching the stream's start.
-  if (quote != 0 && (start == low || start[-1] != quote)) return -1;
-  const int key = findKey(start, static_cast<size_t>(wordEnd - start));
-  *back = static_cast<size_t>(high - start);
-  return key;
+  if (quote != 0 && (start == low || start[-1] != quote)) return found;
+  found.key = findKey(start, static_cast<size_t>(wordEnd - start));
+  found.quoted = quote != 0;
+  found.start = position_ + inChunk - static_cast<uint64_t>(high - start);
+  return found;
 }
 
-void FieldScanner::keepTail(const char* data, size_t size) {
+void FieldScanner::scanned(const char* data, size_t size) {
+  // The key the stream now ends with, before its blanks; a piece of blanks
+  // only leaves the one before it.
+  const char* end = data + size;
+  while (end > data && isBlank(end[-1])) --end;
+  if (end > data) pending_ = keyEndingAt(data, end);
   const size_t keep = longestKey_ + 2;
   if (size >= keep) {
     memcpy(tail_, data + size - keep, keep);
@@ -163,6 +185,9 @@ void FieldScanner::keepTail(const char* data, size_t size) {
 
 FieldScanner::Verdict FieldScanner::judge(const char* after, size_t size, bool ended,
                                           std::string_view text) {
+  // A word byte comes right after a field only after its closing quote: a
+  // bare number takes all the word bytes there are.
+  if (size > 0 && word(after[0])) return Verdict::kNoField;
   if (size > 0 && joinsDigits(after[0])) {
     if (size < 2)
       return ended ? (text.empty() ? Verdict::kField : Verdict::kAnnotate) : Verdict::kUndecided;
@@ -178,17 +203,17 @@ FieldScanner::Verdict FieldScanner::judge(const char* after, size_t size, bool e
   return after[1 + text.size()] == ')' ? Verdict::kAnnotated : Verdict::kAnnotate;
 }
 
-void FieldScanner::record(Verdict verdict, uint64_t numberEnd, std::string_view text,
+void FieldScanner::record(Verdict verdict, uint64_t fieldEnd, std::string_view text,
                           FieldSink& sink) {
   switch (verdict) {
     case Verdict::kAnnotate:
       sink.annotation(text);
       [[fallthrough]];
     case Verdict::kField:
-      noKeyBefore_ = numberEnd;
+      noKeyBefore_ = fieldEnd;
       break;
     case Verdict::kAnnotated:
-      noKeyBefore_ = numberEnd + text.size() + 2;
+      noKeyBefore_ = fieldEnd + text.size() + 2;
       break;
     case Verdict::kNoField:
     case Verdict::kUndecided:
@@ -201,9 +226,9 @@ const char* FieldScanner::endField(const char* data, const char* end, const char
   const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
   const Verdict verdict = judge(at, static_cast<size_t>(end - at), false, text);
   if (verdict == Verdict::kUndecided) {
-    // Judged with the next chunk: the bytes after the number wait, unscanned.
+    // Judged with the next chunk: the bytes after the field wait, unscanned.
     sink.put(passed, static_cast<size_t>(at - passed));
-    keepTail(data, static_cast<size_t>(at - data));
+    scanned(data, static_cast<size_t>(at - data));
     position_ += static_cast<uint64_t>(at - data);
     held_.assign(at, static_cast<size_t>(end - at));
     value_ = value;
@@ -258,6 +283,7 @@ void FieldScanner::scan(const char* data, size_t size, FieldSink& sink) {
     if (p < end) {
       open_ = Open::kNumber;
       numberStarted_ = false;
+      quote_ = isQuote(*p) ? *p++ : 0;
     }
   }
   if (open_ == Open::kNumber && p < end) {
@@ -271,8 +297,8 @@ void FieldScanner::scan(const char* data, size_t size, FieldSink& sink) {
     if (q < end) {
       open_ = Open::kNone;
       int32_t value = 0;
-      if (number_.result(&value) == Parse::kOk) {
-        p = endField(data, end, passed, q, value, sink);
+      if ((quote_ == 0 || *q == quote_) && number_.result(&value) == Parse::kOk) {
+        p = endField(data, end, passed, quote_ == 0 ? q : q + 1, value, sink);
         if (p == nullptr) return;
       }
     }
@@ -283,39 +309,40 @@ void FieldScanner::scan(const char* data, size_t size, FieldSink& sink) {
     const char* const at = nextSeparator(p, end);
     if (at == end) break;
     p = at + 1;
-    size_t back = 0;
-    const int key = keyBefore(data, at, &back);
-    if (key < 0) continue;
-    const uint64_t atOffset = position_ + static_cast<uint64_t>(at - data);
-    if (atOffset - back < noKeyBefore_) continue;  // inside the last field
-    openKey_ = key;
+    const Found found = keyBefore(data, at);
+    if (found.key < 0 || (found.quoted && *at == '=')) continue;
+    if (found.start < noKeyBefore_) continue;  // inside the last field
+    openKey_ = found.key;
     const char* q = p;
-    if (*at == ':') {
-      while (q < end && isBlank(*q)) ++q;
-      if (q == end) {
-        open_ = Open::kBlanks;
-        number_.reset();
-        break;
-      }
+    while (q < end && isBlank(*q)) ++q;
+    if (q == end) {
+      open_ = Open::kBlanks;
+      number_.reset();
+      break;
     }
+    const char quote = isQuote(*q) ? *q++ : 0;
     const char* const number = q;
     if (q < end && sign(*q)) ++q;
     while (q < end && word(*q)) ++q;
     if (q == end) {
       open_ = Open::kNumber;
+      quote_ = quote;
       numberStarted_ = q > number;
       number_.reset();
       number_.feed(number, static_cast<size_t>(q - number));
       break;
     }
+    // Blanks, a quote, a sign and word bytes hold no separator: the scan
+    // goes on from the first byte that is none of them.
     p = q;
+    if (quote != 0 && *q != quote) continue;
     int32_t value = 0;
     if (parseInt32(number, static_cast<size_t>(q - number), &value) != Parse::kOk) continue;
-    p = endField(data, end, passed, q, value, sink);
+    p = endField(data, end, passed, quote == 0 ? q : q + 1, value, sink);
     if (p == nullptr) return;
   }
   sink.put(passed, static_cast<size_t>(end - passed));
-  keepTail(data, size);
+  scanned(data, size);
   position_ += size;
 }
 
@@ -325,7 +352,8 @@ void FieldScanner::finish(FieldSink& sink) {
       judgeHeld(nullptr, 0, true, sink);
       continue;
     }
-    if (open_ == Open::kNumber) {
+    // A quoted number the stream ends in has no closing quote: no field.
+    if (open_ == Open::kNumber && quote_ == 0) {
       int32_t value = 0;
       if (number_.result(&value) == Parse::kOk) {
         const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
@@ -344,8 +372,10 @@ void FieldScanner::abandon(FieldSink& sink) {
 
 void FieldScanner::reset() {
   open_ = Open::kNone;
+  quote_ = 0;
   held_.clear();
   tailSize_ = 0;
+  pending_ = Found();
   position_ = 0;
   noKeyBefore_ = 0;
 }

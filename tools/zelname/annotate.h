@@ -60,27 +60,32 @@ class StreamScanner {
   virtual ~StreamScanner() = default;  // -Werror=non-virtual-dtor, as above
 };
 
-// A field is KEY=NUMBER, KEY: NUMBER, "KEY": NUMBER or 'KEY': NUMBER, with
-// KEY one of the keys:
-// - an unquoted KEY starts the stream or follows a byte that is not a word
-//   byte (an ASCII letter, digit or _); a quoted one is all that is between
-//   its quotes, which match;
-// - '=' comes right after the KEY; ':' right after it or its closing quote,
-//   and then any blanks (spaces and tabs);
+// A field is KEY, a separator, NUMBER:
+// - KEY is one of the keys, unquoted or all that is between matching quotes
+//   ("KEY", 'KEY'); an unquoted KEY starts the stream or follows a byte that
+//   is not a word byte (an ASCII letter, digit or _);
+// - the separator is '=' or ':' after an unquoted KEY, ':' only after a
+//   quoted one; blanks (spaces and tabs) may stand between the KEY and it,
+//   and after it;
 // - NUMBER is an optional + or - and word bytes that zelname reads as a
-//   32-bit number, followed by the end of the stream or by a byte that is
-//   not a word byte, but not by '.', ':', '-' or '/' with a digit right
-//   after it (a decimal, a time, a range, a version);
+//   32-bit number, bare or all that is between matching quotes ("5", '5');
+//   the number, with its quotes if it has them, is followed by the end of
+//   the stream or by a byte that is not a word byte, but not by '.', ':',
+//   '-' or '/' with a digit right after it (a decimal, a time, a range, a
+//   version);
 // - fields do not overlap: a KEY that starts before the end of the last
-//   field's number, or inside the "(TEXT)" it already has, is none.
-// A field followed by "(TEXT)", TEXT exactly its text, gets nothing more:
+//   field, or inside the "(TEXT)" it already has, is none.
+// "(TEXT)" goes right after the field's end (its closing quote, if any). A
+// field followed by "(TEXT)", TEXT exactly its text, gets nothing more:
 // annotating an annotated stream changes nothing. Lines need no handling of
-// their own: a newline is not a word byte.
+// their own: a newline is neither a word byte nor a blank.
 //
 // The scanner holds no more than a key's length of the bytes already passed
-// on and the text's length of those after a number, and parses a number cut
-// by the end of a chunk as its bytes go by, so a stream of any length, with
-// lines of any length, goes through in flat memory.
+// on, the key that the stream so far ends with (before any blanks), and the
+// text's length of those after a field; it parses a number cut by the end
+// of a chunk as its bytes go by and counts no blanks, so a stream of any
+// length, with lines and runs of blanks of any length, goes through in flat
+// memory.
 class FieldScanner final : public StreamScanner {
  public:
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
@@ -97,27 +102,39 @@ class FieldScanner final : public StreamScanner {
 
  private:
   enum class Verdict : uint8_t { kUndecided, kNoField, kField, kAnnotate, kAnnotated };
+  // A key found in the stream: its index (-1: none), whether it is quoted,
+  // and the offset of its first byte.
+  struct Found {
+    int key = -1;
+    bool quoted = false;
+    uint64_t start = 0;
+  };
 
   void scan(const char* data, size_t size, FieldSink& sink);
-  // The key whose field's separator is at `at` (data is the chunk, the
-  // bytes before it are in tail_), or -1; *back is how far before `at` the
-  // KEY starts.
-  int keyBefore(const char* data, const char* at, size_t* back) const;
-  int keyAcrossChunks(const char* data, const char* at, size_t* back) const;
+  // The key of a field whose separator is at `at` (data is the chunk, the
+  // bytes before it are in tail_ and pending_), the blanks before `at`
+  // skipped.
+  Found keyBefore(const char* data, const char* at) const;
+  // The key, quoted or not, whose last byte (or closing quote) is right
+  // before `end`, with end > data.
+  Found keyEndingAt(const char* data, const char* end) const;
+  Found keyAcrossChunks(const char* data, const char* end) const;
   int findKey(const char* name, size_t length) const;
-  // What a field with this text is, from the bytes after its number
-  // (ended: no more come).
+  // What a field with this text is, from the bytes after it (ended: no more
+  // come).
   static Verdict judge(const char* after, size_t size, bool ended, std::string_view text);
-  // The field whose number ended at `at` (passed: the bytes before it not
-  // yet put): its text, if it gets one, goes out. Returns where the scan
-  // goes on, or null when the rest of the chunk is held to judge it.
+  // The field that ended at `at` (passed: the bytes before it not yet put):
+  // its text, if it gets one, goes out. Returns where the scan goes on, or
+  // null when the rest of the chunk is held to judge it.
   const char* endField(const char* data, const char* end, const char*& passed, const char* at,
                        int32_t value, FieldSink& sink);
   // The verdict on the held field, given the next chunk: false when the
   // whole chunk went to the held bytes.
   bool judgeHeld(const char* data, size_t size, bool ended, FieldSink& sink);
-  void record(Verdict verdict, uint64_t numberEnd, std::string_view text, FieldSink& sink);
-  void keepTail(const char* data, size_t size);
+  void record(Verdict verdict, uint64_t fieldEnd, std::string_view text, FieldSink& sink);
+  // The chunk's first size bytes are scanned: the tail and the pending key
+  // move on past them.
+  void scanned(const char* data, size_t size);
   void reset();
 
   std::vector<std::string> keys_;
@@ -139,6 +156,9 @@ class FieldScanner final : public StreamScanner {
   // the longest key, its quotes and the byte before it.
   char tail_[kMaxKeyLength + 2];
   size_t tailSize_ = 0;
+  // The key the stream before the current chunk ends with, blanks after it
+  // not counted: a separator after any number of blanks finds it here.
+  Found pending_;
   uint64_t position_ = 0;     // the offset in the stream of the current chunk
   uint64_t noKeyBefore_ = 0;  // the end of the last field, "(TEXT)" included
 
@@ -146,10 +166,11 @@ class FieldScanner final : public StreamScanner {
   // with: its number parsed as it goes by.
   enum class Open : uint8_t { kNone, kBlanks, kNumber, kHeld } open_ = Open::kNone;
   bool numberStarted_ = false;  // kNumber: a sign is no longer allowed
+  char quote_ = 0;              // kNumber: the quote the number opened with, or 0
   int openKey_ = -1;
   int32_t value_ = 0;  // kHeld
   NumberParser number_;
-  std::string held_;  // kHeld: the bytes after the number, not yet put
+  std::string held_;  // kHeld: the bytes after the field, not yet put
 };
 
 // One key of zelname --annotate: the word before the separator in the log,
