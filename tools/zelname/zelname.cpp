@@ -17,6 +17,7 @@
 
 #include "annotate.h"
 #include "ascii.h"
+#include "jsonlines.h"
 #include "message.h"
 #include "output.h"
 #include "printer.h"
@@ -204,12 +205,16 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
 
 int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
   if (options.list) usageError("--annotate and --list are exclusive");
-  if (options.json) usageError("--annotate writes the log as it came, not JSON: drop --json");
   std::vector<AnnotateKey> keys;
   std::string error;
   if (!annotateKeys(options.operands, options.only, kinds, &keys, &error)) usageError(error);
   LineReader reader(STDIN_FILENO, flushAll);
-  if (!annotate(reader, keys, out)) {
+  // --json: a log of JSON lines, the texts added as members.
+  JsonFieldScanner jsonScanner(keyNames(keys));
+  FieldScanner textScanner(keyNames(keys));
+  AnnotateSink sink(keys, out);
+  if (!annotate(reader, options.json ? static_cast<StreamScanner&>(jsonScanner) : textScanner,
+                sink)) {
     readFailed(reader.error());
     return finish(1);
   }
