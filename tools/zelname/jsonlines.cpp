@@ -507,7 +507,10 @@ const char* JsonFieldScanner::stepHeld(const char* p, const char* end, FieldSink
         from_ = q;
         return q;
       } else {
-        add = true;
+        // Another name, if the byte can go on a string: not a control
+        // byte, nor one that starts no UTF-8 sequence.
+        const unsigned char u = static_cast<unsigned char>(c);
+        add = u >= 0x20 && (u < 0x80 || (u >= 0xc2 && u <= 0xf4));
       }
       release(add, sink);
       from_ = p;
