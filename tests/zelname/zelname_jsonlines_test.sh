@@ -10,17 +10,42 @@
 # pipe in odd chunks; annotating twice is annotating once. Then: each line
 # goes out before the next is written, a read error is reported as in text
 # mode, and a 256 MiB string member and a 256 MiB run of blanks held after a
-# value each pass in a few MiB.
-# Usage: zelname_jsonlines_test.sh [EMULATOR...] ZELNAME   (skips without python3)
+# value each pass in a few MiB. First, the examples of the documents given
+# print what they show.
+# Usage: zelname_jsonlines_test.sh DOCUMENT... -- [EMULATOR...] ZELNAME
+#   (the python3 checks skip without python3)
 set -u
-(($# >= 1)) || { echo "usage: $0 [EMULATOR...] ZELNAME"; exit 2; }
+documents=()
+while (($# > 0)) && [[ $1 != -- ]]; do
+  documents+=("$1")
+  shift
+done
+shift
+(($# >= 1 && ${#documents[@]} >= 1)) || { echo "usage: $0 DOCUMENT... -- [EMULATOR...] ZELNAME"; exit 2; }
 zelname=("$@")
 emulated=$(($# > 1))
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
-command -v python3 >/dev/null || skip python3 "the --annotate --json checks in python3"
 work=
 scratch_dir work
+
+# Each "$ printf '...' | zelname --annotate --json [KEY]..." of a document,
+# and the line after it, which must be its output.
+for document in "${documents[@]}"; do
+  examples=0
+  while IFS= read -r command && IFS= read -r want; do
+    input=${command#"\$ printf '"} input=${input%%"' | zelname "*}
+    read -ra args <<<"${command##*"| zelname "}"
+    # shellcheck disable=SC2059  # the document's printf format, as the reader runs it
+    got=$(printf "$input" | "${zelname[@]}" "${args[@]}")
+    [[ $? == 0 && $got == "$want" ]]
+    result "$(basename "$document"): ${command:0:60}...: prints what it shows"
+    examples=$((examples + 1))
+  done < <(grep -A1 -- "^\$ printf '.*' | zelname --annotate --json" "$document" | grep -vx -- --)
+  ((examples > 0)) || fail "$(basename "$document"): no \$ printf ... | zelname --annotate --json example"
+done
+
+command -v python3 >/dev/null || skip python3 "the --annotate --json checks in python3"
 
 "${zelname[@]}" --list >"$work/table" || die "zelname --list"
 
