@@ -58,23 +58,22 @@ inline const char* stringSpecial(const char* p, const char* end) {
   return p;
 }
 
-inline bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// A text as a JSON string's contents: most texts are identifiers, put as
-// they are.
-void putJsonText(std::string_view text, FieldSink& sink) {
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
-      const std::string json = jsonString(text.data(), text.size());
-      sink.put(json.data(), json.size());
-      return;
-    }
+// The bytes a string copies: not '"' or '\\', no control byte, no UTF-8.
+struct PlainBytes {
+  bool is[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x80; ++c) is[c] = c != '"' && c != '\\';
   }
-  sink.put("\"", 1);
-  sink.put(text.data(), text.size());
-  sink.put("\"", 1);
+};
+constexpr PlainBytes kPlain;
+
+// Whether a string can go on with byte c, which makes a name other than
+// KEY_text: not a control byte, nor one that starts no UTF-8 sequence.
+inline bool continuesString(unsigned char c) {
+  return c >= 0x20 && (c < 0x80 || (c >= 0xc2 && c <= 0xf4));
 }
+
+inline bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -82,6 +81,7 @@ JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys) : keys_(std::m
   for (const std::string& key : keys_) {
     if (key.size() > longestKey_) longestKey_ = key.size();
     textNames_.push_back(key + "_text");
+    memberStarts_.push_back(",\"" + key + "_text\":\"");
   }
   byLength_.resize(longestKey_ + 1);
   for (size_t i = 0; i < keys_.size(); ++i) {
@@ -91,13 +91,17 @@ JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys) : keys_(std::m
   }
 }
 
-int JsonFieldScanner::findKey(const char* name, size_t length) const {
+inline int JsonFieldScanner::findKey(const char* name, size_t length) const {
   if (length == 0 || length > longestKey_ ||
       !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
     return -1;
   }
   for (const int i : byLength_[length]) {
-    if (memcmp(keys_[static_cast<size_t>(i)].data(), name, length) == 0) return i;
+    // Keys are short: a loop, not a call of memcmp.
+    const char* const key = keys_[static_cast<size_t>(i)].data();
+    size_t at = 0;
+    while (at < length && key[at] == name[at]) ++at;
+    if (at == length) return i;
   }
   return -1;
 }
@@ -173,21 +177,68 @@ void JsonFieldScanner::nameEnded() {
   memberKey_ = nameEscaped_ ? -1 : findKey(name_, nameLength_);
 }
 
-void JsonFieldScanner::valueEnded(const char* p, FieldSink& sink) {
+void JsonFieldScanner::valueEnded(const char* p, const char* end, FieldSink& sink) {
   const int key = valueKey_;
   valueKey_ = -1;
   if (key < 0 || !integer_) return;
   int32_t value = 0;
   if (number_.result(&value) != Parse::kOk) return;
-  if (sink.text(static_cast<size_t>(key), value).empty()) return;
-  // What follows decides: the bytes from here are held.
+  const std::string_view text = sink.text(static_cast<size_t>(key), value);
+  if (text.empty()) return;
+  // What follows decides, most often within the chunk: then the grammar
+  // scans those bytes as any others.
+  const int verdict = decideAhead(p, end, static_cast<size_t>(key));
+  if (verdict == 0) return;
   sink.put(from_, static_cast<size_t>(p - from_));
   from_ = p;
+  if (verdict > 0) {
+    putMember(static_cast<size_t>(key), text, sink);
+    return;
+  }
+  // Else the bytes from here are held.
   held_ = Held::kBeforeComma;
   heldKey_ = key;
   heldValue_ = value;
   runCount_ = 0;
   nameMatched_ = 0;
+}
+
+int JsonFieldScanner::decideAhead(const char* p, const char* end, size_t key) const {
+  // Spaces alone before and after the comma: the held runs are then four at
+  // most, far from kMaxHeldRuns. Other blanks are left to the held bytes.
+  while (p < end && *p == ' ') ++p;
+  if (p == end || blank(*p)) return -1;
+  if (*p == '}') return 1;
+  if (*p != ',') return 0;
+  ++p;
+  while (p < end && *p == ' ') ++p;
+  if (p == end || blank(*p)) return -1;
+  if (*p != '"') return 0;
+  const std::string& name = textNames_[key];
+  for (size_t matched = 0; ++p < end; ++matched) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (matched < name.size() && c == static_cast<unsigned char>(name[matched])) continue;
+    if (c == '"') return matched != name.size() ? 1 : 0;
+    return continuesString(c) ? 1 : 0;
+  }
+  return -1;
+}
+
+void JsonFieldScanner::putMember(size_t key, std::string_view text, FieldSink& sink) const {
+  // ,"KEY_text":" made once; most texts need no escape.
+  const std::string& start = memberStarts_[key];
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
+      sink.put(start.data(), start.size() - 1);
+      const std::string json = jsonString(text.data(), text.size());
+      sink.put(json.data(), json.size());
+      return;
+    }
+  }
+  sink.put(start.data(), start.size());
+  sink.put(text.data(), text.size());
+  sink.put("\"", 1);
 }
 
 const char* JsonFieldScanner::scanString(const char* p, const char* end) {
@@ -358,95 +409,167 @@ const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
   return p;
 }
 
-const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& sink) {
-  switch (state_) {
-    case State::kPass: {
-      const void* const newline = memchr(p, '\n', static_cast<size_t>(end - p));
-      if (newline == nullptr) return end;
-      state_ = State::kLineStart;
-      return static_cast<const char*>(newline) + 1;
-    }
-    case State::kLineStart:
-      while (p < end && (*p == ' ' || *p == '\t')) ++p;
-      if (p == end) return p;
-      if (*p == '{' || *p == '[') {
-        push(*p == '{');
-      } else if (*p != '\n') {
-        state_ = State::kPass;
-      }
-      return p + 1;
-    case State::kObjectFirst:
-    case State::kObjectNext:
-      p = skipBlanks(p, end);
-      if (p == end) return p;
-      if (*p == '"') {
-        state_ = State::kString;
-        inName_ = true;
-        escape_ = utf8Left_ = 0;
-        nameLength_ = 0;
-        nameEscaped_ = false;
-        return p + 1;
-      }
-      if (*p == '}' && state_ == State::kObjectFirst) {
-        pop();
-        return p + 1;
-      }
-      fault();
-      return p;
-    case State::kAfterName:
-      p = skipBlanks(p, end);
-      if (p == end) return p;
-      if (*p != ':') {
-        fault();
-        return p;
-      }
+const char* JsonFieldScanner::members(const char* p, const char* end, FieldSink& sink) {
+  // Most of a log of JSON lines is members of objects, "NAME":VALUE, one
+  // after another: straight from one to the next, the rest left to step().
+  for (;;) {
+    const char* at = skipBlanks(p, end);
+    if (at == end || *at != '"') return p;
+    const char* q = at + 1;
+    while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
+    if (q == end || *q != '"' || q + 1 == end || q[1] != ':') return p;
+    memberKey_ = findKey(at + 1, static_cast<size_t>(q - at - 1));
+    at = skipBlanks(q + 2, end);
+    if (at == end) {
       state_ = State::kValue;
-      return p + 1;
-    case State::kValue:
-    case State::kArrayFirst:
-      p = skipBlanks(p, end);
-      if (p == end) return p;
-      if (*p == ']' && state_ == State::kArrayFirst) {
-        pop();
-        return p + 1;
-      }
-      startValue(*p);
-      return state_ == State::kPass ? p : p + 1;
-    case State::kString: {
-      const char* const q = scanString(p, end);
-      if (state_ == State::kAfterValue) valueEnded(q, sink);
-      return q;
+      return at;
     }
-    case State::kNumber: {
-      const char* const q = scanNumber(p, end);
-      if (state_ == State::kAfterValue) valueEnded(q, sink);
-      return q;
+    const char c = *at;
+    if (c == '"') {
+      startValue(c);
+      p = scanString(at + 1, end);
+    } else if (c == '-' || isDigit(c)) {
+      startValue(c);
+      p = scanNumber(at + 1, end);
+    } else {
+      state_ = State::kValue;
+      return at;
     }
-    case State::kLiteral:
-      while (p < end && literal_[literalAt_] != '\0') {
-        if (*p != literal_[literalAt_]) {
-          fault();
-          return p;
-        }
-        ++literalAt_;
-        ++p;
-      }
-      if (literal_[literalAt_] == '\0') state_ = State::kAfterValue;
-      return p;
-    case State::kAfterValue:
-      p = skipBlanks(p, end);
-      if (p == end) return p;
-      if (*p == ',') {
-        state_ = inObject() ? State::kObjectNext : State::kValue;
-      } else if (*p == (inObject() ? '}' : ']')) {
-        pop();
-      } else {
-        fault();
-        return p;
-      }
-      return p + 1;
+    if (state_ != State::kAfterValue) return p;
+    valueEnded(p, end, sink);
+    if (held_ != Held::kNone) return p;
+    at = skipBlanks(p, end);
+    if (at == end || *at != ',' || !inObject()) return p;
+    p = at + 1;
+    state_ = State::kObjectNext;
   }
-  return end;
+}
+
+const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& sink) {
+  // Each state goes on to the next in this loop, to the chunk's end or to
+  // bytes held.
+  while (p < end) {
+    switch (state_) {
+      case State::kPass: {
+        const void* const newline = memchr(p, '\n', static_cast<size_t>(end - p));
+        if (newline == nullptr) return end;
+        state_ = State::kLineStart;
+        p = static_cast<const char*>(newline) + 1;
+        continue;
+      }
+      case State::kLineStart:
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p == end) return p;
+        if (*p == '{' || *p == '[') {
+          push(*p == '{');
+        } else if (*p != '\n') {
+          state_ = State::kPass;
+        }
+        ++p;
+        continue;
+      case State::kObjectFirst:
+      case State::kObjectNext: {
+        const char* const from = p;
+        const Held held = held_;  // bytes held already, when one is stepHeld()'s
+        p = members(p, end, sink);
+        if (held_ != held) return p;
+        if (p != from) continue;
+      }
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == '"') {
+          // Most names are plain bytes, whole in the chunk: looked up where
+          // they are.
+          const char* q = p + 1;
+          while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
+          if (q < end && *q == '"') {
+            memberKey_ = findKey(p + 1, static_cast<size_t>(q - p - 1));
+            state_ = State::kAfterName;
+            p = q + 1;
+            if (p < end && *p == ':') {
+              state_ = State::kValue;
+              ++p;
+            }
+            continue;
+          }
+          state_ = State::kString;
+          inName_ = true;
+          escape_ = utf8Left_ = 0;
+          nameLength_ = 0;
+          nameEscaped_ = false;
+          ++p;
+          continue;
+        }
+        if (*p == '}' && state_ == State::kObjectFirst) {
+          pop();
+          ++p;
+          continue;
+        }
+        fault();
+        continue;
+      case State::kAfterName:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p != ':') {
+          fault();
+          continue;
+        }
+        state_ = State::kValue;
+        ++p;
+        continue;
+      case State::kValue:
+      case State::kArrayFirst:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == ']' && state_ == State::kArrayFirst) {
+          pop();
+          ++p;
+          continue;
+        }
+        startValue(*p);
+        if (state_ != State::kPass) ++p;
+        continue;
+      case State::kString:
+        p = scanString(p, end);
+        if (state_ == State::kAfterValue) {
+          valueEnded(p, end, sink);
+          if (held_ != Held::kNone) return p;
+        }
+        continue;
+      case State::kNumber:
+        p = scanNumber(p, end);
+        if (state_ == State::kAfterValue) {
+          valueEnded(p, end, sink);
+          if (held_ != Held::kNone) return p;
+        }
+        continue;
+      case State::kLiteral:
+        while (p < end && literal_[literalAt_] != '\0' && *p == literal_[literalAt_]) {
+          ++literalAt_;
+          ++p;
+        }
+        if (literal_[literalAt_] == '\0') {
+          state_ = State::kAfterValue;
+        } else if (p < end) {
+          fault();
+        }
+        continue;
+      case State::kAfterValue:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == ',') {
+          state_ = inObject() ? State::kObjectNext : State::kValue;
+        } else if (*p == (inObject() ? '}' : ']')) {
+          pop();
+        } else {
+          fault();
+          continue;
+        }
+        ++p;
+        continue;
+    }
+  }
+  return p;
 }
 
 bool JsonFieldScanner::holdRun(char c) {
@@ -507,10 +630,7 @@ const char* JsonFieldScanner::stepHeld(const char* p, const char* end, FieldSink
         from_ = q;
         return q;
       } else {
-        // Another name, if the byte can go on a string: not a control
-        // byte, nor one that starts no UTF-8 sequence.
-        const unsigned char u = static_cast<unsigned char>(c);
-        add = u >= 0x20 && (u < 0x80 || (u >= 0xc2 && u <= 0xf4));
+        add = continuesString(static_cast<unsigned char>(c));
       }
       release(add, sink);
       from_ = p;
@@ -533,13 +653,7 @@ const char* JsonFieldScanner::stepHeld(const char* p, const char* end, FieldSink
 void JsonFieldScanner::release(bool addMember, FieldSink& sink) {
   if (addMember) {
     const std::string_view text = sink.text(static_cast<size_t>(heldKey_), heldValue_);
-    if (!text.empty()) {
-      const std::string& name = textNames_[static_cast<size_t>(heldKey_)];
-      sink.put(",\"", 2);
-      sink.put(name.data(), name.size());
-      sink.put("\":", 2);
-      putJsonText(text, sink);
-    }
+    if (!text.empty()) putMember(static_cast<size_t>(heldKey_), text, sink);
   }
   for (size_t i = 0; i < runCount_; ++i) {
     char block[256];

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotate.h"
@@ -93,6 +94,9 @@ class JsonFieldScanner final : public StreamScanner {
   // Scans from p (before end) and returns how far it got: at least one byte,
   // or none when it starts holding.
   const char* step(const char* p, const char* end, FieldSink& sink);
+  // Members one after another from p, in an object: returns p, its state
+  // unchanged, when what comes is not a plain "NAME":VALUE.
+  const char* members(const char* p, const char* end, FieldSink& sink);
   // The same for one byte while bytes are held.
   const char* stepHeld(const char* p, const char* end, FieldSink& sink);
   const char* scanString(const char* p, const char* end);
@@ -101,8 +105,13 @@ class JsonFieldScanner final : public StreamScanner {
   void pop();
   bool inObject() const { return (nesting_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
   void startValue(char first);
-  // The value just ended before p: holds what follows if it gets a text.
-  void valueEnded(const char* p, FieldSink& sink);
+  // The value just ended before p: its member goes now if the chunk's
+  // bytes from p decide it, else they are held.
+  void valueEnded(const char* p, const char* end, FieldSink& sink);
+  // 1 when the bytes from p add the member of the key, 0 when they do not,
+  // -1 when they do not say within the chunk.
+  int decideAhead(const char* p, const char* end, size_t key) const;
+  void putMember(size_t key, std::string_view text, FieldSink& sink) const;
   void nameEnded();
   void fault();
   void lineEnded();
@@ -112,7 +121,8 @@ class JsonFieldScanner final : public StreamScanner {
   void reset();
 
   std::vector<std::string> keys_;
-  std::vector<std::string> textNames_;  // KEY_text of each key
+  std::vector<std::string> textNames_;     // KEY_text of each key
+  std::vector<std::string> memberStarts_;  // ,"KEY_text":" of each key
   size_t longestKey_ = 0;
   std::vector<std::vector<int>> byLength_;
   uint64_t lengthsByFirstByte_[256] = {};
