@@ -12,8 +12,9 @@ fields as strings ("cmd":"5", as the journal writes them), nested in an
 object or in an array, already annotated, or with fractions. Checks that
 zelname and jq write the same bytes, then prints the medians and the ratios
 with their targets: zelname --json at least 50x faster than jq, and at least
-half as fast as text mode. Exits 1 when a target is missed (a loaded
-machine can miss one).
+half as fast as text mode; and the resident memory of one line of a 256 MiB
+string member between two fields (the process's own VmHWM), under 32 MiB.
+Exits 1 when a target is missed (a loaded machine can miss one).
 
 usage: bench/annotate_json_vs_jq.py [--check-only] PATH/TO/zelname [MEGABYTES [REPETITIONS]]
   (default 32 MB of log, jq timed 3 times and zelname 5 times as often;
@@ -34,6 +35,7 @@ import tempfile
 # no bytecode in the tree.
 sys.dont_write_bytecode = True
 from annotate_vs_perl import HERE, KEYS, run  # noqa: E402
+from zelname_vs_awk import peak_resident  # noqa: E402
 
 # The rule: a member of a key, at any depth, whose value is an integer or a
 # string of a number as zelname reads one (sign, decimal or 0x digits), in
@@ -126,9 +128,9 @@ def main():
             subprocess.run([zelname, "--list", "--json"], stdout=f, check=True)
         with open(table, encoding="utf-8") as f:
             texts = {(row["kind"], row["value"]): row["text"] for row in json.load(f)}
-        # make_log.py's megabytes grow about a third as JSON.
+        # make_log.py's megabytes grow by 80 % as JSON.
         subprocess.run([sys.executable, os.path.join(HERE, "make_log.py"), log,
-                        str(max(1, megabytes * 3 // 4))], check=True)
+                        str(max(1, megabytes * 10 // 18))], check=True)
         jsonify(log, texts)
         keys = json.dumps({key: key for key in KEYS})
         cases = {
@@ -151,6 +153,17 @@ def main():
             print(f"zelname --annotate --json and jq agree on {size} bytes of JSON lines")
             return 0
 
+        # Flat memory: one line of a 256 MiB string member between two
+        # fields, through zelname --annotate --json alone.
+        line = os.path.join(work, "line")
+        with open(line, "wb") as f:
+            f.write(b'{"rat":1,"s":"')
+            for _ in range(256):
+                f.write(b"x" * (1 << 20))
+            f.write(b'","cmd":5}\n')
+        peak = peak_resident(cases["zelname --annotate --json"], line)[1] / (1 << 20)
+        os.remove(line)
+
         samples = {name: [] for name in cases}
         for _ in range(repetitions):  # interleaved, so drift hits every case alike
             samples["jq"].append(run(cases["jq"], log))
@@ -166,11 +179,13 @@ def main():
     json_time, text_time = median["zelname --annotate --json"], median["zelname --annotate"]
     versus_jq = median["jq"] / json_time
     versus_text = text_time / json_time
-    met_jq, met_text = versus_jq >= 50, versus_text >= 0.5
+    met_jq, met_text, met_memory = versus_jq >= 50, versus_text >= 0.5, peak < 32
     print(f"{'ok  ' if met_jq else 'MISS'} jq / zelname --annotate --json: {versus_jq:.1f}  (target >= 50)")
     print(f"{'ok  ' if met_text else 'MISS'} zelname --annotate / zelname --annotate --json time: "
           f"{versus_text:.2f}  (target >= 0.5)")
-    return 0 if met_jq and met_text else 1
+    print(f"{'ok  ' if met_memory else 'MISS'} one 256 MiB string member: resident memory "
+          f"{peak:.1f} MiB  (target < 32)")
+    return 0 if met_jq and met_text and met_memory else 1
 
 
 if __name__ == "__main__":
