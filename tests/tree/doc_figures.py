@@ -485,12 +485,14 @@ def write(source):
 
 
 def planted(figure):
-    """The figure made wrong: its last integer one more, a number word the
-    next, a list without its last word, or a word with a letter added."""
+    """The figure made wrong: its last integer one more (as wide: a date's
+    day 03 becomes 04, still a date), a number word the next, a list without
+    its last word, or a word with a letter added."""
     integers = list(re.finditer(r"\d+", figure))
     if integers:
         last = integers[-1]
-        return figure[:last.start()] + str(int(last.group()) + 1) + figure[last.end():]
+        more = str(int(last.group()) + 1).zfill(len(last.group()))
+        return figure[:last.start()] + more + figure[last.end():]
     if figure.lower() in WORDS:
         return [w for w, n in WORDS.items() if n == WORDS[figure.lower()] + 1][0]
     words = figure.split()
