@@ -36,13 +36,14 @@ for document in "${documents[@]}"; do
   while IFS= read -r command && IFS= read -r want; do
     input=${command#"\$ printf '"} input=${input%%"' | zelname "*}
     read -ra args <<<"${command##*"| zelname "}"
+    label="${document##*/}: ${command:0:60}...: prints what it shows"
     # shellcheck disable=SC2059  # the document's printf format, as the reader runs it
     got=$(printf "$input" | "${zelname[@]}" "${args[@]}")
     [[ $? == 0 && $got == "$want" ]]
-    result "$(basename "$document"): ${command:0:60}...: prints what it shows"
+    result "$label"
     examples=$((examples + 1))
   done < <(grep -A1 -- "^\$ printf '.*' | zelname --annotate --json" "$document" | grep -vx -- --)
-  ((examples > 0)) || fail "$(basename "$document"): no \$ printf ... | zelname --annotate --json example"
+  ((examples > 0)) || fail "${document##*/}: no \$ printf ... | zelname --annotate --json example"
 done
 
 command -v python3 >/dev/null || skip python3 "the --annotate --json checks in python3"
