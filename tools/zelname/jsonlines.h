@@ -32,12 +32,15 @@ namespace zelname {
 // so a valid line stays valid with exactly the members added.
 //
 // The member is decided by what follows the value: '}' adds it, ',' and the
-// next member's name add it unless that name is KEY_text. Until then the
-// bytes between (blanks, the comma, the name's first bytes) are held, as
-// runs of one byte each and the length of the name matched so far, so a run
-// of blanks of any length costs nothing; after kMaxHeldRuns runs the member
-// is added without waiting for the name (only a value followed by blanks
-// that change bytes that many times, then KEY_text, gets it twice).
+// next member's name add it at the name's first byte that differs from
+// KEY_text (a closing quote early or late, or any byte a string may hold
+// there), and anything else, the line's end included, adds nothing. Most
+// often the chunk holds those bytes and the member goes at once; else they
+// are held (blanks, the comma, the quote, as runs of one byte each, and the
+// length of KEY_text matched so far), so a run of blanks of any length costs
+// nothing. At the kMaxHeldRuns + 1st run the member is added without waiting
+// for the name: only a value followed by blanks that change bytes that often
+// and then by KEY_text gets a second one, which a second pass leaves alone.
 //
 // A line that stops being JSON (a byte out of JSON's grammar, UTF-8 that is
 // not well-formed, the line's end before the value's, nesting deeper than
