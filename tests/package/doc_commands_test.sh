@@ -26,8 +26,9 @@
 # placeholder /some/prefix is an install made first, third_party/libzelutils
 # the copy, ZELUTILS_GIT_REPOSITORY a git repository of it (branch main),
 # example.cpp the README's program, my_component.cpp the consumer, log a
-# small log; apt-get is the real one with --simulate (packages are the
-# machine's, not a test's), adb a stand-in that follows a log. Costs are cut
+# small log (old.log, new.log and cmd copies of it); apt-get is the real
+# one with --simulate (packages are the machine's, not a test's), adb a
+# stand-in that follows a log. Costs are cut
 # through what the commands honour: ZELUTILS_SUITES=minimal for run_all.sh,
 # DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES nocheck for dpkg-buildpackage (no
 # tests, and only the Build-Depends they need), BENCHMARK_MIN_TIME.
@@ -98,6 +99,9 @@ cat >"$work/log" <<'LOG'
 12-23 22:29:12.347  1234  5678 I ZelService: notify msg=19 subtype=20 ret=1
 LOG
 cp "$work/log" "$clone/log"
+# The logs the manual's examples name besides log, and a log named like a
+# KEY (its example reads it as ./cmd).
+for name in old.log new.log cmd; do cp "$work/log" "$clone/$name"; done
 mkdir -p "$work/bin"
 real_apt_get=$(command -v apt-get || echo /usr/bin/apt-get)
 cat >"$work/bin/apt-get" <<STANDIN

@@ -516,8 +516,9 @@ def write(source):
 
 
 def planted(figure):
-    """The figure made wrong: its last integer one more, a number word the
-    next, a list without its last word, or a word with a letter added."""
+    """The figure made wrong: its last integer one more (as wide: a date's
+    day 03 becomes 04, still a date), a number word the next, a list without
+    its last word, or a word with a letter added."""
     integers = list(re.finditer(r"\d+", figure))
     if integers:
         last = integers[-1]

@@ -462,7 +462,6 @@ error "--only without a KEY" 2 "zelname: --only needs a KEY$nl$try" --annotate -
 error "a KEY with letters more than a KIND's: a FILE" 1 "zelname: 'cmdx': No such file or directory" --annotate cmdx
 error "a KIND with letters more in KEY=KIND" 2 "zelname: unknown kind 'retail' in 'x=retail' (one of: $kinds); a FILE of that name is given as './x=retail'$nl$try" --annotate x=retail
 error "--annotate with --list" 2 "zelname: --annotate and --list are exclusive$nl$try" --list --annotate
-error "--annotate with --json" 2 "zelname: --annotate writes the log as it came, not JSON: drop --json$nl$try" --annotate --json
 "${zelname[@]}" --annotate <"$work" >"$work/out" 2>"$work/err"
 [[ $? == 1 && ! -s $work/out && $(cat "$work/err") == "zelname: read error: Is a directory" ]]
 result "read error with its cause"

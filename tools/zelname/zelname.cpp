@@ -21,6 +21,7 @@
 
 #include "annotate.h"
 #include "ascii.h"
+#include "jsonlines.h"
 #include "message.h"
 #include "output.h"
 #include "printer.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr char kHelp[] =
     "Usage: zelname [OPTION]... KIND [VALUE]...\n"
     "  or:  zelname [OPTION]... --list [KIND]\n"
-    "  or:  zelname [OPTION]... --annotate [KEY[=KIND]]... [FILE]...\n"
+    "  or:  zelname [OPTION]... --annotate [--json] [KEY[=KIND]]... [FILE]...\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables:\n"
     "print the text of each VALUE, the rows of the tables, or a log with the\n"
     "texts added.\n"
@@ -57,7 +58,8 @@ constexpr char kHelp[] =
     "                   instead, one a line; for VALUEs each object also has\n"
     "                   \"input\" (the VALUE as given, each byte that is not part of\n"
     "                   well-formed UTF-8 replaced by U+FFFD), and a miss has\n"
-    "                   \"text\": null and its \"error\"\n"
+    "                   \"text\": null and its \"error\"; with --annotate, add each\n"
+    "                   text to a log of JSON lines as a \"KEY_text\" member\n"
     "  -h, --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "      --           end the options, so that a VALUE or FILE may start with -\n"
@@ -112,8 +114,15 @@ constexpr char kHelp[] =
     "KEY=KIND for a field of another name or a default KEY of another kind; with\n"
     "--only, just the KEYs given. A KEY is 1 to 64 ASCII letters, digits or _.\n"
     "With --match, the other lines are written as they came; the EREs see a line\n"
-    "without its newline, up to its first NUL byte. --json does not apply to\n"
-    "--annotate.\n"
+    "without its newline, up to its first NUL byte.\n"
+    "\n"
+    "With --annotate --json, the log is one of JSON lines: a line whose first byte\n"
+    "that is not a space or tab is { or [ is one JSON value, and each object\n"
+    "member, at any depth, whose name is a KEY as written and whose value is an\n"
+    "integer or a string of nothing but an integer as above, in the 32-bit range,\n"
+    "with a display text, gets ,\"KEY_text\":\"TEXT\" right after its value, unless\n"
+    "the next member is already named KEY_text. Every other byte and every other\n"
+    "line is written as it came, so each valid line stays valid JSON.\n"
     "\n"
     "Exit status:\n"
     " 0  if every VALUE was decoded, or (--annotate) every FILE was copied,\n"
@@ -135,8 +144,12 @@ constexpr char kHelp[] =
     "                               decode the request= and tech= fields, and the\n"
     "                               default keys' fields, of the ZelService lines\n"
     "                               of a live log as they come\n"
-    "  zelname --annotate --only cmd old.log new.log\n"
-    "                               decode the cmd fields alone, of two logs\n";
+    "  zelname --annotate --only cmd log - <log\n"
+    "                               decode the cmd fields alone, of log and then\n"
+    "                               of standard input\n"
+    "  journalctl -o json | zelname --annotate --json CMD=cmd\n"
+    "                               add a \"CMD_text\" member after each of the\n"
+    "                               journal's upper-case CMD fields\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -292,7 +305,6 @@ bool annotateFile(const char* name, StreamScanner& scanner, FieldSink& sink) {
 
 int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
   if (options.list) usageError("--annotate and --list are exclusive");
-  if (options.json) usageError("--annotate writes the log as it came, not JSON: drop --json");
   std::vector<const char*> keyOperands;
   std::vector<const char*> files;
   for (const char* operand : options.operands) {
@@ -319,9 +331,12 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
   }
   if (files.empty()) files.push_back("-");
 
-  // The scanner of the fields, under the lines --match chooses.
+  // The scanner of the fields (with --json, of a log of JSON lines, the
+  // texts added as members), under the lines --match chooses.
+  JsonFieldScanner members(keyNames(keys));
   FieldScanner fields(keyNames(keys));
   StreamScanner* scanner = &fields;
+  if (options.json) scanner = &members;
   std::unique_ptr<LineSelector> selector;
   if (!patterns.empty()) {
     selector = std::make_unique<LineSelector>(patterns, *scanner);

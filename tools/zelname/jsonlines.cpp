@@ -1,0 +1,704 @@
+// Copyright 2026 The libzelutils Authors
+// SPDX-License-Identifier: Apache-2.0
+#include "jsonlines.h"
+
+#include <string.h>
+
+#include <utility>
+
+#include "ascii.h"
+#include "json.h"
+
+namespace zelname {
+
+namespace {
+
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+inline const char* skipBlanks(const char* p, const char* end) {
+  while (p < end && blank(*p)) ++p;
+  return p;
+}
+
+// The bytes of x that are 0, as their top bits (exactly: no borrow from one
+// byte into the next).
+inline uint64_t zeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first byte at or after p that a string does not just copy: '"', '\\',
+// a control byte or the start of a UTF-8 sequence; or end. Eight bytes a
+// step: most of a log of JSON lines is the plain ASCII of its strings.
+inline const char* stringSpecial(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  while (end - p >= 8) {
+    uint64_t x;
+    memcpy(&x, p, 8);
+    // (x | kHigh) - 0x20 a byte borrows from no other byte, and clears the
+    // top bit of exactly the bytes below 0x20 (and of some at 0x80 and
+    // above, which x & kHigh finds anyway).
+    const uint64_t found = zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) |
+                           (~((x | kHigh) - kOnes * 0x20) & kHigh) | (x & kHigh);
+    if (found != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return p + (__builtin_clzll(found) >> 3);
+#else
+      return p + (__builtin_ctzll(found) >> 3);
+#endif
+    }
+    p += 8;
+  }
+  while (p < end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+    ++p;
+  }
+  return p;
+}
+
+// The bytes a string copies: not '"' or '\\', no control byte, no UTF-8.
+struct PlainBytes {
+  bool is[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x80; ++c) is[c] = c != '"' && c != '\\';
+  }
+};
+constexpr PlainBytes kPlain;
+
+// Whether a string can go on with byte c, which makes a name other than
+// KEY_text: not a control byte, nor one that starts no UTF-8 sequence.
+inline bool continuesString(unsigned char c) {
+  return c >= 0x20 && (c < 0x80 || (c >= 0xc2 && c <= 0xf4));
+}
+
+inline bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys) : keys_(std::move(keys)) {
+  for (const std::string& key : keys_) {
+    if (key.size() > longestKey_) longestKey_ = key.size();
+    textNames_.push_back(key + "_text");
+    memberStarts_.push_back(",\"" + key + "_text\":\"");
+  }
+  byLength_.resize(longestKey_ + 1);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    const std::string& key = keys_[i];
+    byLength_[key.size()].push_back(static_cast<int>(i));
+    lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
+  }
+}
+
+inline int JsonFieldScanner::findKey(const char* name, size_t length) const {
+  if (length == 0 || length > longestKey_ ||
+      !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
+    return -1;
+  }
+  for (const int i : byLength_[length]) {
+    // Keys are short: a loop, not a call of memcmp.
+    const char* const key = keys_[static_cast<size_t>(i)].data();
+    size_t at = 0;
+    while (at < length && key[at] == name[at]) ++at;
+    if (at == length) return i;
+  }
+  return -1;
+}
+
+bool JsonFieldScanner::push(bool object) {
+  if (depth_ == kMaxDepth) return false;
+  const uint64_t bit = uint64_t{1} << (depth_ % 64);
+  uint64_t& word = nesting_[depth_ / 64];
+  word = object ? word | bit : word & ~bit;
+  ++depth_;
+  state_ = object ? State::kObjectFirst : State::kArrayFirst;
+  return true;
+}
+
+void JsonFieldScanner::pop() {
+  --depth_;
+  // Past the top-level value, the rest of the line passes as it is.
+  state_ = depth_ == 0 ? State::kPass : State::kAfterValue;
+}
+
+void JsonFieldScanner::fault() {
+  state_ = State::kPass;
+  depth_ = 0;
+  valueKey_ = memberKey_ = -1;
+}
+
+void JsonFieldScanner::startValue(char first) {
+  valueKey_ = memberKey_;
+  memberKey_ = -1;
+  switch (first) {
+    case '"':
+      state_ = State::kString;
+      inName_ = false;
+      escape_ = utf8Left_ = 0;
+      integer_ = true;
+      number_.reset();
+      return;
+    case '{':
+    case '[':
+      if (!push(first == '{')) fault();
+      return;
+    case 't':
+      literal_ = "true";
+      break;
+    case 'f':
+      literal_ = "false";
+      break;
+    case 'n':
+      literal_ = "null";
+      break;
+    default:
+      if (first != '-' && !isDigit(first)) {
+        fault();
+        return;
+      }
+      state_ = State::kNumber;
+      numberPart_ = first == '-'   ? NumberPart::kMinus
+                    : first == '0' ? NumberPart::kZero
+                                   : NumberPart::kInteger;
+      integer_ = true;
+      if (valueKey_ >= 0) {
+        number_.reset();
+        number_.feed(&first, 1);
+      }
+      return;
+  }
+  state_ = State::kLiteral;
+  literalAt_ = 1;
+}
+
+void JsonFieldScanner::nameEnded() {
+  state_ = State::kAfterName;
+  memberKey_ = nameEscaped_ ? -1 : findKey(name_, nameLength_);
+}
+
+void JsonFieldScanner::valueEnded(const char* p, const char* end, FieldSink& sink) {
+  const int key = valueKey_;
+  valueKey_ = -1;
+  if (key < 0 || !integer_) return;
+  int32_t value = 0;
+  if (number_.result(&value) != Parse::kOk) return;
+  const std::string_view text = sink.text(static_cast<size_t>(key), value);
+  if (text.empty()) return;
+  // What follows decides, most often within the chunk: then the grammar
+  // scans those bytes as any others.
+  const int verdict = decideAhead(p, end, static_cast<size_t>(key));
+  if (verdict == 0) return;
+  sink.put(from_, static_cast<size_t>(p - from_));
+  from_ = p;
+  if (verdict > 0) {
+    putMember(static_cast<size_t>(key), text, sink);
+    return;
+  }
+  // Else the bytes from here are held.
+  held_ = Held::kBeforeComma;
+  heldKey_ = key;
+  heldValue_ = value;
+  runCount_ = 0;
+  nameMatched_ = 0;
+}
+
+int JsonFieldScanner::decideAhead(const char* p, const char* end, size_t key) const {
+  // Spaces alone before and after the comma: the held runs are then four at
+  // most, far from kMaxHeldRuns. Other blanks are left to the held bytes.
+  while (p < end && *p == ' ') ++p;
+  if (p == end || blank(*p)) return -1;
+  if (*p == '}') return 1;
+  if (*p != ',') return 0;
+  ++p;
+  while (p < end && *p == ' ') ++p;
+  if (p == end || blank(*p)) return -1;
+  if (*p != '"') return 0;
+  const std::string& name = textNames_[key];
+  for (size_t matched = 0; ++p < end; ++matched) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (matched < name.size() && c == static_cast<unsigned char>(name[matched])) continue;
+    if (c == '"') return matched != name.size() ? 1 : 0;
+    return continuesString(c) ? 1 : 0;
+  }
+  return -1;
+}
+
+void JsonFieldScanner::putMember(size_t key, std::string_view text, FieldSink& sink) const {
+  // ,"KEY_text":" made once; most texts need no escape.
+  const std::string& start = memberStarts_[key];
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
+      sink.put(start.data(), start.size() - 1);
+      const std::string json = jsonString(text.data(), text.size());
+      sink.put(json.data(), json.size());
+      return;
+    }
+  }
+  sink.put(start.data(), start.size());
+  sink.put(text.data(), text.size());
+  sink.put("\"", 1);
+}
+
+const char* JsonFieldScanner::scanString(const char* p, const char* end) {
+  while (p < end) {
+    if (escape_ != 0) {
+      const char c = *p;
+      if (escape_ == 1) {
+        if (c == 'u') {
+          escape_ = 5;  // four hexadecimal digits to come
+        } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
+          escape_ = 0;
+        } else {
+          fault();
+          return p;
+        }
+      } else {
+        if (!isHex(c)) {
+          fault();
+          return p;
+        }
+        escape_ = escape_ == 2 ? 0 : escape_ - 1;
+      }
+      ++p;
+      continue;
+    }
+    if (utf8Left_ != 0) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c < utf8Low_ || c > utf8High_) {
+        fault();
+        return p;
+      }
+      --utf8Left_;
+      utf8Low_ = 0x80;
+      utf8High_ = 0xbf;
+      ++p;
+      continue;
+    }
+    const char* const run = p;
+    p = stringSpecial(p, end);
+    if (p > run) {
+      const size_t size = static_cast<size_t>(p - run);
+      if (inName_) {
+        if (nameLength_ < sizeof name_) {
+          memcpy(name_ + nameLength_, run,
+                 size < sizeof name_ - nameLength_ ? size : sizeof name_ - nameLength_);
+        }
+        nameLength_ += size;
+      } else if (valueKey_ >= 0) {
+        number_.feed(run, size);
+      }
+    }
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') {
+      if (inName_) {
+        nameEnded();
+      } else {
+        state_ = State::kAfterValue;
+      }
+      return p + 1;
+    }
+    if (c < 0x20) {
+      fault();
+      return p;
+    }
+    // A backslash, or a byte of UTF-8: no key has one, no number either.
+    if (inName_) {
+      nameEscaped_ = true;
+    } else if (valueKey_ >= 0) {
+      number_.invalidate();
+    }
+    if (c == '\\') {
+      escape_ = 1;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      utf8Left_ = 1;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      utf8Left_ = 2;
+      if (c == 0xe0) utf8Low_ = 0xa0;   // not overlong
+      if (c == 0xed) utf8High_ = 0x9f;  // no surrogate
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      utf8Left_ = 3;
+      if (c == 0xf0) utf8Low_ = 0x90;   // not overlong
+      if (c == 0xf4) utf8High_ = 0x8f;  // not past U+10FFFF
+    } else {
+      fault();
+      return p;
+    }
+    ++p;
+  }
+  return p;
+}
+
+const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    switch (numberPart_) {
+      case NumberPart::kMinus:
+        if (!isDigit(c)) {
+          fault();
+          return p;
+        }
+        numberPart_ = c == '0' ? NumberPart::kZero : NumberPart::kInteger;
+        if (valueKey_ >= 0) number_.feed(p, 1);
+        ++p;
+        continue;
+      case NumberPart::kInteger: {
+        const char* q = p;
+        while (q < end && isDigit(*q)) ++q;
+        if (valueKey_ >= 0 && q > p) number_.feed(p, static_cast<size_t>(q - p));
+        p = q;
+        if (p == end) return p;
+      }
+        [[fallthrough]];
+      case NumberPart::kZero:
+        if (*p == '.') {
+          numberPart_ = NumberPart::kPoint;
+        } else if (*p == 'e' || *p == 'E') {
+          numberPart_ = NumberPart::kE;
+        } else {
+          state_ = State::kAfterValue;
+          return p;
+        }
+        integer_ = false;
+        ++p;
+        continue;
+      case NumberPart::kPoint:
+      case NumberPart::kESign:
+        if (!isDigit(c)) {
+          fault();
+          return p;
+        }
+        numberPart_ =
+            numberPart_ == NumberPart::kPoint ? NumberPart::kFraction : NumberPart::kExponent;
+        ++p;
+        continue;
+      case NumberPart::kE:
+        if (c == '+' || c == '-') {
+          numberPart_ = NumberPart::kESign;
+        } else if (isDigit(c)) {
+          numberPart_ = NumberPart::kExponent;
+        } else {
+          fault();
+          return p;
+        }
+        ++p;
+        continue;
+      case NumberPart::kFraction:
+        if (isDigit(c)) {
+          ++p;
+          continue;
+        }
+        if (c == 'e' || c == 'E') {
+          numberPart_ = NumberPart::kE;
+          ++p;
+          continue;
+        }
+        state_ = State::kAfterValue;
+        return p;
+      case NumberPart::kExponent:
+        if (isDigit(c)) {
+          ++p;
+          continue;
+        }
+        state_ = State::kAfterValue;
+        return p;
+    }
+  }
+  return p;
+}
+
+const char* JsonFieldScanner::members(const char* p, const char* end, FieldSink& sink) {
+  // Most of a log of JSON lines is members of objects, "NAME":VALUE, one
+  // after another: straight from one to the next, the rest left to step().
+  for (;;) {
+    const char* at = skipBlanks(p, end);
+    if (at == end || *at != '"') return p;
+    const char* q = at + 1;
+    while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
+    if (q == end || *q != '"' || q + 1 == end || q[1] != ':') return p;
+    memberKey_ = findKey(at + 1, static_cast<size_t>(q - at - 1));
+    at = skipBlanks(q + 2, end);
+    if (at == end) {
+      state_ = State::kValue;
+      return at;
+    }
+    const char c = *at;
+    if (c == '"') {
+      startValue(c);
+      p = scanString(at + 1, end);
+    } else if (c == '-' || isDigit(c)) {
+      startValue(c);
+      p = scanNumber(at + 1, end);
+    } else {
+      state_ = State::kValue;
+      return at;
+    }
+    if (state_ != State::kAfterValue) return p;
+    valueEnded(p, end, sink);
+    if (held_ != Held::kNone) return p;
+    at = skipBlanks(p, end);
+    if (at == end || *at != ',' || !inObject()) return p;
+    p = at + 1;
+    state_ = State::kObjectNext;
+  }
+}
+
+const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& sink) {
+  // Each state goes on to the next in this loop, to the chunk's end or to
+  // bytes held.
+  while (p < end) {
+    switch (state_) {
+      case State::kPass: {
+        const void* const newline = memchr(p, '\n', static_cast<size_t>(end - p));
+        if (newline == nullptr) return end;
+        state_ = State::kLineStart;
+        p = static_cast<const char*>(newline) + 1;
+        continue;
+      }
+      case State::kLineStart:
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p == end) return p;
+        if (*p == '{' || *p == '[') {
+          push(*p == '{');
+        } else if (*p != '\n') {
+          state_ = State::kPass;
+        }
+        ++p;
+        continue;
+      case State::kObjectFirst:
+      case State::kObjectNext: {
+        const char* const from = p;
+        const Held held = held_;  // bytes held already, when one is stepHeld()'s
+        p = members(p, end, sink);
+        if (held_ != held) return p;
+        if (p != from) continue;
+      }
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == '"') {
+          // Most names are plain bytes, whole in the chunk: looked up where
+          // they are.
+          const char* q = p + 1;
+          while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
+          if (q < end && *q == '"') {
+            memberKey_ = findKey(p + 1, static_cast<size_t>(q - p - 1));
+            state_ = State::kAfterName;
+            p = q + 1;
+            if (p < end && *p == ':') {
+              state_ = State::kValue;
+              ++p;
+            }
+            continue;
+          }
+          state_ = State::kString;
+          inName_ = true;
+          escape_ = utf8Left_ = 0;
+          nameLength_ = 0;
+          nameEscaped_ = false;
+          ++p;
+          continue;
+        }
+        if (*p == '}' && state_ == State::kObjectFirst) {
+          pop();
+          ++p;
+          continue;
+        }
+        fault();
+        continue;
+      case State::kAfterName:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p != ':') {
+          fault();
+          continue;
+        }
+        state_ = State::kValue;
+        ++p;
+        continue;
+      case State::kValue:
+      case State::kArrayFirst:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == ']' && state_ == State::kArrayFirst) {
+          pop();
+          ++p;
+          continue;
+        }
+        startValue(*p);
+        if (state_ != State::kPass) ++p;
+        continue;
+      case State::kString:
+        p = scanString(p, end);
+        if (state_ == State::kAfterValue) {
+          valueEnded(p, end, sink);
+          if (held_ != Held::kNone) return p;
+        }
+        continue;
+      case State::kNumber:
+        p = scanNumber(p, end);
+        if (state_ == State::kAfterValue) {
+          valueEnded(p, end, sink);
+          if (held_ != Held::kNone) return p;
+        }
+        continue;
+      case State::kLiteral:
+        while (p < end && literal_[literalAt_] != '\0' && *p == literal_[literalAt_]) {
+          ++literalAt_;
+          ++p;
+        }
+        if (literal_[literalAt_] == '\0') {
+          state_ = State::kAfterValue;
+        } else if (p < end) {
+          fault();
+        }
+        continue;
+      case State::kAfterValue:
+        p = skipBlanks(p, end);
+        if (p == end) return p;
+        if (*p == ',') {
+          state_ = inObject() ? State::kObjectNext : State::kValue;
+        } else if (*p == (inObject() ? '}' : ']')) {
+          pop();
+        } else {
+          fault();
+          continue;
+        }
+        ++p;
+        continue;
+    }
+  }
+  return p;
+}
+
+bool JsonFieldScanner::holdRun(char c) {
+  if (runCount_ > 0 && runs_[runCount_ - 1].byte == c) {
+    ++runs_[runCount_ - 1].count;
+    return true;
+  }
+  if (runCount_ == kMaxHeldRuns) return false;
+  runs_[runCount_++] = {c, 1};
+  return true;
+}
+
+const char* JsonFieldScanner::stepHeld(const char* p, const char* end, FieldSink& sink) {
+  const char c = *p;
+  bool add = false;
+  switch (held_) {
+    case Held::kBeforeComma:
+    case Held::kAfterComma:
+      if (blank(c)) {
+        if (!holdRun(c)) {
+          add = true;  // too many runs to hold: the member goes without them
+          break;
+        }
+        // The rest of the run in one count: blanks change no state.
+        const char* q = p + 1;
+        while (q < end && *q == c) ++q;
+        runs_[runCount_ - 1].count += static_cast<uint64_t>(q - p - 1);
+        from_ = q;
+        return q;
+      }
+      if (held_ == Held::kBeforeComma && c == ',') {
+        if (!holdRun(c)) {
+          add = true;
+          break;
+        }
+        held_ = Held::kAfterComma;
+      } else if (held_ == Held::kAfterComma && c == '"') {
+        if (!holdRun(c)) {
+          add = true;
+          break;
+        }
+        held_ = Held::kName;
+      } else {
+        // '}' ends the object: the member goes. Anything else ends the JSON.
+        add = held_ == Held::kBeforeComma && c == '}';
+        release(add, sink);
+        from_ = p;
+        return p;
+      }
+      break;
+    case Held::kName: {
+      const std::string& name = textNames_[static_cast<size_t>(heldKey_)];
+      if (c == '"') {
+        add = nameMatched_ != name.size();
+      } else if (nameMatched_ < name.size() && c == name[nameMatched_]) {
+        ++nameMatched_;
+        const char* const q = step(p, p + 1, sink);
+        from_ = q;
+        return q;
+      } else {
+        add = continuesString(static_cast<unsigned char>(c));
+      }
+      release(add, sink);
+      from_ = p;
+      return p;
+    }
+    case Held::kNone:
+      break;
+  }
+  if (add) {
+    release(true, sink);
+    from_ = p;
+    return p;
+  }
+  // The comma or the quote: the grammar takes it as well.
+  const char* const q = step(p, p + 1, sink);
+  from_ = q;
+  return q;
+}
+
+void JsonFieldScanner::release(bool addMember, FieldSink& sink) {
+  if (addMember) {
+    const std::string_view text = sink.text(static_cast<size_t>(heldKey_), heldValue_);
+    if (!text.empty()) putMember(static_cast<size_t>(heldKey_), text, sink);
+  }
+  for (size_t i = 0; i < runCount_; ++i) {
+    char block[256];
+    memset(block, runs_[i].byte, sizeof block);
+    for (uint64_t left = runs_[i].count; left > 0;) {
+      const size_t size = left < sizeof block ? static_cast<size_t>(left) : sizeof block;
+      sink.put(block, size);
+      left -= size;
+    }
+  }
+  if (held_ == Held::kName)
+    sink.put(textNames_[static_cast<size_t>(heldKey_)].data(), nameMatched_);
+  held_ = Held::kNone;
+  runCount_ = 0;
+  nameMatched_ = 0;
+}
+
+void JsonFieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
+  const char* p = data;
+  const char* const end = data + size;
+  from_ = data;
+  while (p < end) p = held_ != Held::kNone ? stepHeld(p, end, sink) : step(p, end, sink);
+  if (held_ == Held::kNone) sink.put(from_, static_cast<size_t>(end - from_));
+  from_ = nullptr;
+}
+
+void JsonFieldScanner::finish(FieldSink& sink) {
+  // A line cut short by the end of the stream is not JSON: what is held
+  // goes out as it came.
+  if (held_ != Held::kNone) release(false, sink);
+  reset();
+}
+
+void JsonFieldScanner::abandon(FieldSink& sink) {
+  if (held_ != Held::kNone) release(false, sink);
+  reset();
+}
+
+void JsonFieldScanner::reset() {
+  state_ = State::kLineStart;
+  depth_ = 0;
+  valueKey_ = memberKey_ = -1;
+  held_ = Held::kNone;
+  runCount_ = 0;
+  nameMatched_ = 0;
+}
+
+}  // namespace zelname
