@@ -77,11 +77,14 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
 // its bytes as written, then EIO once its other side is closed.
 TEST(LineReader, ALineCutByAReadErrorNeverEnds) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+  // A chroot may have /dev/ptmx without a devpts to open the other end in.
+  const int slave = master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
+                        ? -1
+                        : open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    if (master >= 0) close(master);
     GTEST_SKIP() << "no pseudo-terminal here";
   }
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
   termios raw;
   ASSERT_EQ(tcgetattr(slave, &raw), 0);
   cfmakeraw(&raw);
