@@ -30,13 +30,6 @@ inline bool isQuote(char c) { return c == '"' || c == '\''; }
 // The bytes that make no field of a number when a digit follows them.
 inline bool joinsDigits(char c) { return c == '.' || c == ':' || c == '-' || c == '/'; }
 
-// The bytes of x that are 0, as their top bits (exactly: no borrow from one
-// byte into the next).
-inline uint64_t zeroBytes(uint64_t x) {
-  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
 // The next '=' or ':' at or after p, or end: eight bytes a step, since a
 // log has several separators a line and a call of memchr for each of two
 // bytes costs more than the search.
@@ -47,11 +40,7 @@ inline const char* nextSeparator(const char* p, const char* end) {
     memcpy(&bytes, p, 8);
     const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
     if (found != 0) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      return p + (__builtin_clzll(found) >> 3);
-#else
-      return p + (__builtin_ctzll(found) >> 3);
-#endif
+      return firstFound(p, found);
     }
     p += 8;
   }

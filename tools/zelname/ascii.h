@@ -5,6 +5,8 @@
 #ifndef ZELUTILS_TOOLS_ZELNAME_ASCII_H
 #define ZELUTILS_TOOLS_ZELNAME_ASCII_H
 
+#include <stdint.h>
+
 namespace zelname {
 
 // A blank: a space or a tab. Blanks around a VALUE are not part of it, and
@@ -21,6 +23,24 @@ constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // bytes that may not touch a field on either side.
 constexpr bool isWordByte(char c) {
   return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// Eight bytes a step, for the scanners' searches: the bytes of x that are 0,
+// as their top bits (exactly: no borrow from one byte into the next).
+inline uint64_t zeroBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first of the eight bytes at p (read with memcpy) whose top bit is set
+// in found, which is not 0: the lowest bits are the first byte on a
+// little-endian machine, the highest on a big-endian one.
+inline const char* firstFound(const char* p, uint64_t found) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return p + (__builtin_clzll(found) >> 3);
+#else
+  return p + (__builtin_ctzll(found) >> 3);
+#endif
 }
 
 }  // namespace zelname

@@ -20,13 +20,6 @@ inline const char* skipBlanks(const char* p, const char* end) {
   return p;
 }
 
-// The bytes of x that are 0, as their top bits (exactly: no borrow from one
-// byte into the next).
-inline uint64_t zeroBytes(uint64_t x) {
-  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7f;
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
 // The first byte at or after p that a string does not just copy: '"', '\\',
 // a control byte or the start of a UTF-8 sequence; or end. Eight bytes a
 // step: most of a log of JSON lines is the plain ASCII of its strings.
@@ -42,11 +35,7 @@ inline const char* stringSpecial(const char* p, const char* end) {
     const uint64_t found = zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) |
                            (~((x | kHigh) - kOnes * 0x20) & kHigh) | (x & kHigh);
     if (found != 0) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-      return p + (__builtin_clzll(found) >> 3);
-#else
-      return p + (__builtin_ctzll(found) >> 3);
-#endif
+      return firstFound(p, found);
     }
     p += 8;
   }
