@@ -306,8 +306,9 @@ installed() { dpkg-query -W -f '${db:Status-Status} ${Package}\n' | sed -n 's/^i
 build_deps() { apt-get build-dep -y -o APT::Install-Recommends=false "$@" /build/libzelutils; }
 # A buildd's chroot has a devpts of its own, as sbuild mounts one: the
 # tests that open a pseudo-terminal run here as on this machine.
+# Unmounted on the way out, or mmdebstrap cannot remove the root.
 mkdir -p /dev/pts && mount -t devpts -o newinstance,ptmxmode=0666 devpts /dev/pts &&
-  ln -sf pts/ptmx /dev/ptmx
+  ln -sf pts/ptmx /dev/ptmx && trap 'umount /dev/pts' EXIT
 useradd --create-home builder
 installed /build/base.packages
 mkdir -p /build/NOCHECK
