@@ -34,7 +34,7 @@ import tempfile
 # The perl benchmark's helpers, imported from beside this script, leaving
 # no bytecode in the tree.
 sys.dont_write_bytecode = True
-from annotate_vs_perl import HERE, KEYS, run  # noqa: E402
+from annotate_vs_perl import HERE, KEYS, arguments, run  # noqa: E402
 from zelname_vs_awk import peak_resident  # noqa: E402
 
 # The rule: a member of a key, at any depth, whose value is an integer or a
@@ -109,15 +109,7 @@ def jsonify(path, texts):
 
 
 def main():
-    args = sys.argv[1:]
-    check_only = args[:1] == ["--check-only"]
-    if check_only:
-        args = args[1:]
-    if len(args) not in (1, 2, 3):
-        sys.exit(__doc__.strip())
-    zelname = args[0]
-    megabytes = int(args[1]) if len(args) > 1 else 32
-    repetitions = int(args[2]) if len(args) > 2 else 3
+    check_only, zelname, megabytes, repetitions = arguments(__doc__, 32)
     if shutil.which("jq") is None:
         print("skipped: jq not found")
         return 77 if check_only else 1

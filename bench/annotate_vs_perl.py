@@ -112,16 +112,22 @@ def takes_a_file(argv, log, work):
     return status == 0 and filecmp.cmp(want, got, shallow=False)
 
 
-def main():
+def arguments(doc, megabytes):
+    """[--check-only] ZELNAME [MEGABYTES [REPETITIONS]], as each benchmark
+    of zelname takes them: (check_only, zelname, megabytes, repetitions),
+    or the usage in doc and exit."""
     args = sys.argv[1:]
     check_only = args[:1] == ["--check-only"]
     if check_only:
         args = args[1:]
     if len(args) not in (1, 2, 3):
-        sys.exit(__doc__.strip())
-    zelname = args[0]
-    megabytes = int(args[1]) if len(args) > 1 else 256
-    repetitions = int(args[2]) if len(args) > 2 else 3
+        sys.exit(doc.strip())
+    return (check_only, args[0], int(args[1]) if len(args) > 1 else megabytes,
+            int(args[2]) if len(args) > 2 else 3)
+
+
+def main():
+    check_only, zelname, megabytes, repetitions = arguments(__doc__, 256)
     with tempfile.TemporaryDirectory() as work:
         log = os.path.join(work, "log")
         table = os.path.join(work, "table")

@@ -20,10 +20,10 @@ ln -s "$(cd "$(dirname "$zelname")" && pwd)/$(basename "$zelname")" "$work/bin/z
 touch "$work/files/a.log" "$work/files/cfile" "$work/files/b=c.log"
 # shellcheck source=tools/zelname/zelname.bash-completion
 . "$completion" || die "sourcing $completion"
-spec=$(complete -p zelname 2>/dev/null)
-function=$(sed -nE 's/.*-F ([^ ]+).*/\1/p' <<<"$spec")
+registration=$(complete -p zelname 2>/dev/null)
+function=$(sed -nE 's/.*-F ([^ ]+).*/\1/p' <<<"$registration")
 [[ -n $function ]] && declare -F "$function" >/dev/null
-result "complete -p zelname names a function: $spec"
+result "complete -p zelname names a function: $registration"
 
 # What the line would show for each offer, sorted, one a line.
 offers() {
