@@ -136,12 +136,14 @@ LD_PRELOAD=$shim SHORT_IO_WRITE_NOTHING=1 timeout 20 "$zelname" cmd 1 "$cmd_miss
   2>"$work/out.err" >"$work/out.nothing"
 echo $? >"$work/out.status"
 write_error "a write() of nothing" "No space left on device"
-# A reader gone before zelname writes: its input comes only once "true"
-# has closed the pipe's other end.
+# A reader gone before zelname writes: its input comes only once the
+# reader has closed the pipe's other end and said so (a pause instead was
+# too short on a loaded machine, and the writes went into the pipe).
 (
   trap '' PIPE
-  { sleep 0.5; printf '1\n%s\n5\n%s\n2\n%s\n' "$cmd_miss" "$cmd_miss" "$cmd_miss"; } |
-    "$zelname" cmd 2>"$work/out.err" | true
+  rm -f "$work/gone"
+  { until [[ -e $work/gone ]]; do sleep 0.05; done; printf '1\n%s\n5\n%s\n2\n%s\n' "$cmd_miss" "$cmd_miss" "$cmd_miss"; } |
+    "$zelname" cmd 2>"$work/out.err" | { exec 0<&-; : >"$work/gone"; }
   echo "${PIPESTATUS[1]}" >"$work/out.status"
 )
 write_error "a closed pipe, SIGPIPE ignored" "Broken pipe"
