@@ -138,11 +138,16 @@ echo $? >"$work/out.status"
 write_error "a write() of nothing" "No space left on device"
 # A reader gone before zelname writes: its input comes only once the
 # reader has closed the pipe's other end and said so (a pause instead was
-# too short on a loaded machine, and the writes went into the pipe).
+# too short on a loaded machine, and the writes went into the pipe), and in
+# one write(), so that one read() has every line and so every miss is due
+# when the first write fails (printf, line-buffered into a pipe, wrote the
+# lines one by one, and zelname rightly failed at the first before the
+# misses had come).
+printf '1\n%s\n5\n%s\n2\n%s\n' "$cmd_miss" "$cmd_miss" "$cmd_miss" >"$work/closed.in"
 (
   trap '' PIPE
   rm -f "$work/gone"
-  { until [[ -e $work/gone ]]; do sleep 0.05; done; printf '1\n%s\n5\n%s\n2\n%s\n' "$cmd_miss" "$cmd_miss" "$cmd_miss"; } |
+  { until [[ -e $work/gone ]]; do sleep 0.05; done; cat "$work/closed.in"; } |
     "$zelname" cmd 2>"$work/out.err" | { exec 0<&-; : >"$work/gone"; }
   echo "${PIPESTATUS[1]}" >"$work/out.status"
 )
