@@ -31,13 +31,18 @@ inline bool startsValue(char c) {
          c == 'n';
 }
 
-// Whether the text rule can find a field in these bytes: it needs a
-// separator.
-inline bool hasSeparator(const char* p, const char* end) {
-  for (; p < end; ++p) {
-    if (*p == '=' || *p == ':') return true;
+// The next '=' or ':' at or after p, or end, eight bytes a step.
+inline const char* nextSeparator(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  while (end - p >= 8) {
+    uint64_t bytes;
+    memcpy(&bytes, p, 8);
+    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
+    if (found != 0) return firstFound(p, found);
+    p += 8;
   }
-  return false;
+  while (p < end && *p != '=' && *p != ':') ++p;
+  return p;
 }
 
 inline unsigned hexValue(char c) {
@@ -137,6 +142,7 @@ JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys)
     const std::string& key = keys_[i];
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
+    keyEnds_[static_cast<unsigned char>(key.back())] = true;
   }
 }
 
@@ -168,6 +174,19 @@ bool JsonFieldScanner::push(bool object) {
 void JsonFieldScanner::pop() {
   --depth_;
   state_ = depth_ == 0 ? State::kBetween : State::kAfterValue;
+}
+
+bool JsonFieldScanner::mayHoldField(const char* p, const char* end) const {
+  // A field is a key, its closing quote if it has one, blanks, then the
+  // separator: most separators in a log's strings (a time's, a URL's) come
+  // after a byte that ends no key.
+  for (const char* at = nextSeparator(p, end); at < end; at = nextSeparator(at + 1, end)) {
+    const char* q = at;
+    while (q > p && (q[-1] == ' ' || q[-1] == '\t')) --q;
+    if (q > p && (q[-1] == '"' || q[-1] == '\'')) --q;
+    if (q > p && keyEnds_[static_cast<unsigned char>(q[-1])]) return true;
+  }
+  return false;
 }
 
 bool JsonFieldScanner::startsLine(const char* p) const {
@@ -377,7 +396,7 @@ const char* JsonFieldScanner::scanValue(const char* p, const char* end, FieldSin
     const char* const q = stringSpecial(p, end);
     if (q < end && *q == '"') {
       if (valueKey_ >= 0) number_.feed(p, static_cast<size_t>(q - p));
-      if (hasSeparator(p, q)) {
+      if (mayHoldField(p, q)) {
         sink.put(from_, static_cast<size_t>(p - from_));
         textSink_.reset();
         textSink_.fed = static_cast<uint64_t>(q - p);

@@ -146,6 +146,8 @@ class JsonFieldScanner final : public StreamScanner {
   // or from p itself when it is an RS or a line's first byte but blanks.
   void fault(const char* p);
   bool startsLine(const char* p) const;
+  // Whether a plain string's bytes may hold a field of the text rule.
+  bool mayHoldField(const char* p, const char* end) const;
   void lineEnded();
   void release(bool addMember, FieldSink& sink);
   bool holdRun(char c);
@@ -158,6 +160,7 @@ class JsonFieldScanner final : public StreamScanner {
   size_t longestKey_ = 0;
   std::vector<std::vector<int>> byLength_;
   uint64_t lengthsByFirstByte_[256] = {};
+  bool keyEnds_[256] = {};  // the last bytes of the keys
 
   State state_ = State::kBetween;
   uint64_t nesting_[kMaxDepth / 64] = {};  // bit set: an object
