@@ -7,7 +7,8 @@ user would write instead (the same rule as closely as jq has it, the table of
 `zelname --list --json` built once, before the lines) and with text-mode
 `zelname --annotate --only cmd rat subtype`, in the same run. The log is
 bench/make_log.py's, each line rewritten as a compact JSON object (its time,
-ids, level and tag as members, its fields as number members), some with the
+ids, level and tag as members, its fields as number members, or its
+message as a string whose fields the text rule annotates), some with the
 fields as strings ("cmd":"5", as the journal writes them), nested in an
 object or in an array, already annotated, or with fractions. Checks that
 zelname and jq write the same bytes, then prints the medians and the ratios
@@ -173,7 +174,7 @@ def main():
                     samples[name].append(run(cases[name], log))
 
     median = {name: statistics.median(runs) for name, runs in samples.items()}
-    print(f"{size / 1e6:.0f} MB of JSON lines ({grown / 1e6:.1f} MB of members added), "
+    print(f"{size / 1e6:.0f} MB of JSON lines ({grown / 1e6:.1f} MB of members and texts added), "
           f"jq {repetitions} runs, zelname {5 * repetitions} runs each, medians:")
     for name in cases:
         print(f"  {name:26} {median[name]:7.3f} s  {size / 1e6 / median[name]:8.1f} MB/s")
