@@ -293,6 +293,9 @@ const std::vector<Case> kCases = {
     {"a field ends its string", R"({"a":"cmd=5","b":["x rat=1"],"c":"'ret':'7'"})",
      R"({"a":"cmd=5)" + T("cmd", 5) + R"(","b":["x rat=1)" + T("rat", 1) + R"("],"c":"'ret':'7')" +
          T("ret", 7) + R"("})"},
+    {"blanks between a key and its separator", R"({"a":"cmd = 5 'rat' :  '1' ret  : 7"})",
+     R"({"a":"cmd = 5)" + T("cmd", 5) + R"( 'rat' :  '1')" + T("rat", 1) + R"( ret  : 7)" +
+         T("ret", 7) + R"("})"},
     {"a string that is a whole text", R"("cmd=5" ["rat=1"])",
      R"("cmd=5)" + T("cmd", 5) + R"(" ["rat=1)" + T("rat", 1) + R"("])"},
     {"no field in a member's name", R"({"cmd=5":1,"x cmd:5":"y"})", R"({"cmd=5":1,"x cmd:5":"y"})"},
@@ -437,9 +440,11 @@ std::vector<Utf8Case> utf8Cases() {
       {"\xe6\x97", false},
       {"\xf0\x9d\x84", false},
   };
-  // Every byte that leads no sequence, followed by continuation bytes.
+  // Every byte that leads no sequence, followed by as many continuation
+  // bytes as a two-byte or a four-byte sequence takes.
   for (int lead = 0x80; lead < 0x100; ++lead) {
     if (lead >= 0xc2 && lead <= 0xf4) continue;
+    cases.push_back({std::string(1, static_cast<char>(lead)) + "\x80", false});
     cases.push_back({std::string(1, static_cast<char>(lead)) + "\x80\x80\x80", false});
   }
   return cases;
