@@ -12,6 +12,7 @@
 # from a `| tee` (so every suite passes) must fail .ci/run before any suite
 # runs, and the unbroken runner must not.
 # Usage: ci_run_selftest.sh   (needs bash and coreutils)
+# Needs: bash
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -15,6 +15,7 @@
 # log with only "***Failed". Each case gives the summary lines and status it
 # must end with, and which runners ran.
 # Usage: run_all_selftest.sh   (needs bash, coreutils and ctest)
+# Needs: ctest
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -21,6 +21,7 @@
 #   keys: probe, sink_probe, uninitialised, leak, race (built files),
 #   warning_target (a target of BUILD_DIR), emulator (words). Needs bash,
 #   cmake and ctest; what each promise runs (valgrind for memcheck).
+# Needs: cmake ctest
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"

@@ -15,6 +15,7 @@
 # option makes, missing from its row, and an option it does not know.
 # Usage: suite_proof_selftest.sh CXX   (needs CXX, cmake, ninja; valgrind
 #   for the memcheck cases, which skip without it)
+# Needs: cmake ctest ninja valgrind
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
