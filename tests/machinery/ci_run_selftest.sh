@@ -82,7 +82,8 @@ grep -q '^.ci/run: tests/run_all.sh exits 0, but its summary does not say that n
 result "the summary's disagreement is named"
 
 # The real runner and its self-test, with a stub cmake that passes or fails
-# the one suite run (minimal: no packages to look up) and says it ran.
+# the one suite run (minimal: only the build row's packages, which the
+# dpkg-query stand-in has installed) and says it ran.
 real=$work/real
 mkdir -p "$real/.ci" "$real/tests/machinery" "$work/cmake-bin"
 cp "$tests_dir/../.ci/run" "$real/.ci/"
@@ -91,6 +92,9 @@ cp "$tests_dir"/{run_all.sh,packages.sh,lib.sh,suites.tsv} "$real/tests/"
 cp -r "$tests_dir"/machinery/{run_all_selftest.sh,common.sh,stand-ins} "$real/tests/machinery/"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"$STUB_CALLS"\n[[ -z ${STUB_CMAKE_FAIL:-} ]]\n' >"$work/cmake-bin/cmake"
 chmod +x "$work/cmake-bin/cmake"
+cp "$tests_dir/machinery/stand-ins/dpkg-query" "$work/cmake-bin/"
+STAND_IN_DPKG=$("$tests_dir/packages.sh" build | sed 's/$/=installed/' | tr '\n' ' ')
+export STAND_IN_DPKG
 real_ci() {
   : >"$STUB_CALLS"
   env PATH="$work/bin:$work/cmake-bin:$PATH" ZELUTILS_SUITES=minimal bash "$real/.ci/run" >"$work/out" 2>&1 </dev/null
