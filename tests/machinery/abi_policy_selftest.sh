@@ -9,6 +9,7 @@
 # says, one for a version already released, and a symbols file that
 # disagrees with the script each fail, the line naming the symbol or node.
 # Usage: abi_policy_selftest.sh SOURCE_DIR (needs python3)
+# Needs: python3
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

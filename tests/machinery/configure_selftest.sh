@@ -10,6 +10,7 @@
 # and off without it. Configures only: nothing is built.
 # Usage: configure_selftest.sh SOURCE_DIR CXX (needs cmake)
 #   Needs cmake, CXX, and GoogleTest and Google Benchmark installed.
+# Needs: cmake ctest /usr/include/gtest/gtest.h /usr/include/benchmark/benchmark.h
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -14,6 +14,7 @@
 # copy) and must be rejected, naming the place; the legal states must pass.
 # Usage: version_test.sh SOURCE_DIR [EMULATOR...] [ZELNAME]
 #   Without ZELNAME (a build without the tool) its --version is not checked.
+# Needs: git dpkg-parsechangelog
 set -uo pipefail
 root=$1
 shift

@@ -5,6 +5,7 @@
 # a miss that a new row at the end of the enumeration moves along, for tests
 # that need one (zelname_test.sh). An unknown kind is an error.
 # Usage: miss_value.sh TRANSCRIPTION KIND
+# Needs: bash
 set -euo pipefail
 awk -F'\t' -v kind="${2:?usage: miss_value.sh TRANSCRIPTION KIND}" '
   $1 == kind { last = (found && last > $2 + 0) ? last : $2 + 0; found = 1 }

@@ -9,6 +9,7 @@
 # python3 (the model of the rule, a read error, flat memory): tests of their
 # own, each skipped without its tool.
 # Usage: zelname_annotate_test.sh [--jq|--python] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
+# Needs: jq python3
 set -u
 part=main
 if [[ ${1:-} == --jq || ${1:-} == --python ]]; then

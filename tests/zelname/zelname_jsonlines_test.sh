@@ -14,6 +14,7 @@
 # print what they show.
 # Usage: zelname_jsonlines_test.sh DOCUMENT... -- [EMULATOR...] ZELNAME
 #   (the python3 checks skip without python3)
+# Needs: python3
 set -u
 documents=()
 while (($# > 0)) && [[ $1 != -- ]]; do

@@ -5,6 +5,7 @@
 # output instead, which python3 parses (a test of its own, skipped without it).
 # Usage: zelname_test.sh TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME
 #   (as CMake puts them)
+# Needs: bash
 set -u
 usage="usage: $0 TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME"
 (($# >= 4)) || { echo "$usage"; exit 2; }
