@@ -176,7 +176,12 @@ agree() {
 
 versions "$root" "${zelname[@]}"
 places="CMakeLists.txt, CHANGELOG.md, debian/changelog, Android.bp, zelname.1${zelname:+ and zelname --version}"
-run_check "$places give one version, and the changelogs one date and a legal state" agree "$root" "${zelname[@]}"
+# One line for the tree, saying what is wrong and the step that mends it.
+if report=$(agree "$root" "${zelname[@]}"); then
+  ok "$places give one version, and the changelogs one date and a legal state: $report"
+else
+  fail "$(paste -sd'|' <<<"$report" | sed 's/|/; and /g')"
+fi
 
 # The check's own cases, on a tree made here: releases 1.3.0 and 1.4.0, its
 # five files as the release steps leave them.
