@@ -159,18 +159,20 @@ release_state() {
       fi
     fi
   fi
+  told=${state:-no git history here: the rules of both states}
   if [[ ${#problems[@]} -gt 0 ]]; then
     printf '%s\n' "${problems[@]}"
     return 1
   fi
-  echo "${state:-no git history here: the rules of both states}"
 }
-# agree DIR [ZELNAME...]: every rule above, each problem once.
+# agree DIR [ZELNAME...]: every rule above, each problem once, or the state
+# the tree is in.
 agree() {
-  local status=0
+  local status=0 told=
   one_version "$(versions "$@")" || status=1
   one_date "$1" || status=1
   release_state "$1" || status=1
+  [[ $status != 0 ]] || echo "$told"
   return $status
 }
 
