@@ -133,7 +133,8 @@ release_state() {
   version=$(sed -En 's/^## ([0-9.]+) - .*/\1/p' <<<"$newest")
   if [[ -n $version ]] && command -v git >/dev/null &&
     [[ $("${gitc[@]}" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$dir" && pwd -P)" ]] &&
-    [[ $("${gitc[@]}" rev-parse --is-shallow-repository) == false ]]; then
+    [[ $("${gitc[@]}" rev-parse --is-shallow-repository) == false ]] &&
+    "${gitc[@]}" rev-parse -q --verify HEAD >/dev/null; then
     if ! "${gitc[@]}" show HEAD:CHANGELOG.md 2>/dev/null | grep -q "^## ${version//./\\.} - "; then
       state="at the release of $version, being made: its heading is not committed yet"
       [[ -z $unreleased ]] ||
@@ -318,6 +319,14 @@ if command -v git >/dev/null; then
   case_of accept "the same once a later commit is HEAD: 1.4.0 has shipped" "between releases: released 1.4.0 in" \
     "$work/repo" "$work/zelname"
 
+  # A repository with no commit yet (git init over a tarball) has no
+  # history to tell the states by.
+  tree "$work/repo" 1
+  rm -rf "$work/repo/.git"
+  "${gitc[@]}" init -q || die "git init $work/repo"
+  sed -i -E "$unreleased" "$work/repo/CHANGELOG.md"
+  case_of accept "a repository without a commit, with an Unreleased section" "no git history here" \
+    "$work/repo" "$work/zelname"
   # A shallow clone cannot say which commit added the heading: the rules
   # both states share.
   history
