@@ -13,6 +13,7 @@
 # Usage: plant_test.sh finds FOUND RUNS SEED TARGET CORPUS...
 #        plant_test.sh passes RUNS SEED TARGET CORPUS...
 #        plant_test.sh stale MESSAGE
+# Needs: bash
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../tests/lib.sh"

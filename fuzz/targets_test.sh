@@ -16,6 +16,7 @@
 # so a list emptied by the code under test cannot pass it.
 # Usage: targets_test.sh FUZZ_SOURCE_DIR BINARY_DIR BUILD_DIR [LIBRARY...]
 #   Needs binutils' readelf and ctest; by hand, on the fuzz preset's build.
+# Needs: readelf ctest
 set -u
 sources=$1 binaries=$2 build=$3
 shift 3

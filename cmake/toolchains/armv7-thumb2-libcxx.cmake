@@ -19,7 +19,15 @@ if(NOT ZELUTILS_LIBCXX_ROOT)
   set(ZELUTILS_LIBCXX_ROOT "$ENV{ZELUTILS_LIBCXX_ROOT}")
 endif()
 if(NOT EXISTS "${ZELUTILS_LIBCXX_ROOT}/usr/lib/llvm-14/include/c++/v1/__config_site")
-  # (CMake follows this error with one about the build program; this is the one that counts.)
+  # The error stops CMake before it has looked for the generator's build
+  # program, and it would then add that it found none ("unable to find a
+  # build program corresponding to Ninja"), which is not so: looked for
+  # now, it says nothing, and this is the only cause given.
+  if(NOT CMAKE_MAKE_PROGRAM AND CMAKE_GENERATOR MATCHES "Ninja")
+    find_program(CMAKE_MAKE_PROGRAM NAMES ninja-build ninja samu)
+  elseif(NOT CMAKE_MAKE_PROGRAM AND CMAKE_GENERATOR MATCHES "Makefiles")
+    find_program(CMAKE_MAKE_PROGRAM NAMES gmake make)
+  endif()
   message(FATAL_ERROR "ZELUTILS_LIBCXX_ROOT='${ZELUTILS_LIBCXX_ROOT}' holds no armhf libc++. "
                       "The arm32-libcxx preset needs it unpacked first:\n"
                       "  cmake/unpack-armhf-libcxx.sh build/armhf-libcxx\n"

@@ -9,6 +9,7 @@
 # fails here, the program naming the case.
 # Usage: c_caller_test.sh CC STD SOURCE_DIR LIBRARY_DIR (gcc or clang; the
 #   library built)
+# Needs: bash
 set -uo pipefail
 if [[ $# -ne 4 ]]; then
   echo "usage: c_caller_test.sh CC STD SOURCE_DIR LIBRARY_DIR" >&2

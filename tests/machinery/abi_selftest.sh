@@ -6,6 +6,7 @@
 # compatible, which still needs the baseline refreshed on purpose) and an
 # abidiff that does not run each fail.
 # Usage: abi_selftest.sh CXX ABIDW ABIDIFF (needs abigail-tools)
+# Needs: cmake
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

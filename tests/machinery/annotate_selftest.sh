@@ -6,6 +6,7 @@
 # until the input ends, the whole input held in memory. zelname passes; each
 # stand-in fails on the run_checker that names its fault.
 # Usage: annotate_selftest.sh ZELNAME TRANSCRIPTION KINDS_H README (a built zelname)
+# Needs: python3
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

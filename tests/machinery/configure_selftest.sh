@@ -7,9 +7,11 @@
 # without GoogleTest AUTO says so and builds without them while ON fails;
 # the benchmark likewise with Google Benchmark; the switches in any case
 # (auto, On); a preset configured under CI=true has ZELUTILS_REQUIRE_ALL on,
-# and off without it. Configures only: nothing is built.
+# and off without it; the arm32-libcxx toolchain without its libc++ gives
+# that one cause. Configures only: nothing is built.
 # Usage: configure_selftest.sh SOURCE_DIR CXX (needs cmake)
 #   Needs cmake, CXX, and GoogleTest and Google Benchmark installed.
+# Needs: cmake ctest /usr/include/gtest/gtest.h /usr/include/benchmark/benchmark.h
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -80,6 +82,23 @@ require_all() {
 }
 require_all CI=true true
 require_all - false
+# The arm32-libcxx toolchain before its libc++ is unpacked: the configure
+# stops with one error, naming the unpack step, and not with CMake's
+# follow-on that it found no build program for the generator, which sent
+# readers after Ninja.
+if command -v ninja >/dev/null; then
+  dir=$work/arm32-libcxx
+  env -u CI cmake -S "$source_dir" -B "$dir" -G Ninja --toolchain "$source_dir/cmake/toolchains/armv7-thumb2-libcxx.cmake" \
+    -DZELUTILS_LIBCXX_ROOT="$work/no-libcxx" >"$dir.log" 2>&1
+  status=$?
+  errors=$(grep -c '^CMake Error' "$dir.log")
+  if [[ $status != 0 && $errors == 1 ]] && grep -q 'cmake/unpack-armhf-libcxx.sh build/armhf-libcxx' "$dir.log"; then
+    ok "the arm32-libcxx toolchain without its libc++: one error, the unpack step"
+  else
+    fail "the arm32-libcxx toolchain without its libc++: status $status, $errors errors, want one naming the unpack step:"
+    sed 's/^/    /' "$dir.log"
+  fi
+fi
 # The Quick start's first command installs the build row and then runs the
 # minimal preset, which has no test step to check its row itself.
 verdict accept "the minimal preset's configure finds only what the build row installs" '^0 failed$' \

@@ -10,6 +10,7 @@
 # instrumentation checks on objects built with each sanitizer; with --thumb2,
 # only ARM and Thumb code built by the ARM cross compiler.
 # Usage: elf_selftest.sh CXX | elf_selftest.sh --thumb2 ARM_CXX   (needs readelf)
+# Needs: readelf
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -8,6 +8,7 @@
 # debian_test.sh's ERR trap must turn any other failing step into its FAIL
 # line and the count. Planted scripts show both faults and are rejected.
 # Usage: errexit_selftest.sh SOURCE_DIR   (needs bash and git)
+# Needs: git
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

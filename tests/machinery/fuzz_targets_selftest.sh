@@ -10,6 +10,7 @@
 # and a target without a plant, its plant's test or its budget test. Then
 # fuzz/plant_test.sh on stand-ins.
 # Usage: fuzz_targets_selftest.sh CXX   (needs CXX and readelf)
+# Needs: readelf ctest
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

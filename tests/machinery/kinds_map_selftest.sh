@@ -7,6 +7,7 @@
 # lacks (src/kinds.h named), a line of src/kinds.h not of the form X(...).
 # The copy as it is must configure. Configures only: nothing is built.
 # Usage: kinds_map_selftest.sh SOURCE_DIR CXX (needs cmake)
+# Needs: cmake
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -9,6 +9,7 @@
 # reporting through lib.sh: a fail that does not count, or a finish that
 # exits 0, would otherwise hide its own fault.
 # Usage: lib_selftest.sh   (needs bash, diff and coreutils)
+# Needs: bash
 set -u
 lib=$(cd "$(dirname "$0")/.." && pwd)/lib.sh
 # skip asks dpkg-query, here the stand-in that answers from STAND_IN_DPKG.

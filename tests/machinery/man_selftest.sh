@@ -6,6 +6,7 @@
 # about (a word too long to break), or one without its EXIT STATUS section,
 # fails.
 # Usage: man_selftest.sh   (needs help2man and man; skips without them)
+# Needs: help2man man
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -9,6 +9,7 @@
 # that matches no file fails, naming it; a row left out of the build does
 # not.
 # Usage: manifest_selftest.sh   (needs cmake)
+# Needs: cmake
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

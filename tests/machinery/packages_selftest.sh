@@ -7,6 +7,7 @@
 # a hundred others), and every suite's marked list holds build's packages; on
 # a fixture table, each mode's exact output.
 # Usage: packages_selftest.sh   (needs bash and awk)
+# Needs: bash
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -19,6 +19,7 @@
 # pipeline whose sed holds its lines and one whose stage refuses an option
 # each fail, naming the document and line.
 # Usage: readme_selftest.sh CXX INCLUDE_DIR LIBRARY_DIR (a built library)
+# Needs: bash
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

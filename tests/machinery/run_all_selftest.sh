@@ -8,9 +8,14 @@
 # failed", 77 with its reason when it cannot run), and a dpkg-query that
 # knows only the packages in STAND_IN_DPKG. First on a fixture table; then
 # every suite of the real table, all its packages installed: passing, failing
-# and skipping as its runner does. Each case gives the summary lines and
-# status it must end with, and which runners ran.
-# Usage: run_all_selftest.sh   (needs bash and coreutils)
+# and skipping as its runner does, and, for each that runs CTest, a failing
+# test whose output must be in the suite's log: the real ctest runs the
+# suite's real test preset on a build folder holding that test, so a preset
+# that no longer prints a failing test's output (outputOnFailure) leaves CI's
+# log with only "***Failed". Each case gives the summary lines and status it
+# must end with, and which runners ran.
+# Usage: run_all_selftest.sh   (needs bash, coreutils and ctest)
+# Needs: ctest
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -24,8 +29,10 @@ printf '%s\t%s\n' build 'pkg-build' bench 'pkg-bench' good 'pkg-a' bad 'pkg-a' d
   >"$tree/tests/suites.tsv"
 export STAND_IN_DPKG="pkg-build=installed pkg-bench=installed pkg-a=installed absent-lib=config-files"
 # The suite's outcome, for every stand-in: pass, fail, skip, no-manifest
-# (its CTest step ran without the suite_manifest test) or test-skipped (one
-# test exited with its SKIP_RETURN_CODE).
+# (its CTest step ran without the suite_manifest test), test-skipped (one
+# test exited with its SKIP_RETURN_CODE) or ctest-fail (the real ctest, with
+# the suite's test preset from STAND_IN_PRESETS, on a folder of two tests,
+# one failing).
 export STAND_IN_RESULT=
 cat >"$work/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
@@ -46,6 +53,14 @@ fi
 echo "Executing workflow step 3 of 3: test preset \"$suite\""
 [[ $result == no-manifest ]] || echo "7/7 Test #7: suite_manifest .......   Passed    0.90 sec"
 case $result in
+  ctest-fail)
+    tree=$(dirname "$STAND_IN_PRESETS")
+    mkdir -p "$tree/build/$suite"
+    printf '%s\n' 'add_test(suite_manifest "true")' \
+      'add_test(planted "sh" "-c" "echo the planted test says why it failed; exit 1")' \
+      'set_tests_properties(suite_manifest planted PROPERTIES LABELS "machinery")' >"$tree/build/$suite/CTestTestfile.cmake"
+    cd "$tree" && exec ctest --preset "$suite"
+    ;;
   pass | no-manifest) echo "100% tests passed, 0 tests failed out of 7" ;;
   test-skipped)
     echo "100% tests passed, 0 tests failed out of 7"
@@ -97,7 +112,7 @@ run() {
   : >"$STUB_CALLS"
   local vars=()
   [[ $env == - ]] || read -r -a vars <<<"$env"
-  env -u CI -u ZELUTILS_SUITES PATH="$work/bin:$PATH" "${vars[@]//+/ }" "$tree/tests/run_all.sh" "${args[@]}" >"$work/out" 2>&1
+  env -u CI -u ZELUTILS_SUITES -u CTEST_OUTPUT_ON_FAILURE PATH="$work/bin:$PATH" "${vars[@]//+/ }" "$tree/tests/run_all.sh" "${args[@]}" >"$work/out" 2>&1
   status=$?
   { [[ $want_status == 0 && $status == 0 ]] || [[ $want_status == nonzero && $status != 0 ]]; } ||
     bad+=" status $status, want $want_status;"
@@ -168,7 +183,9 @@ run "an unknown option: a usage error naming it and --help" nonzero - "" --lsit 
 
 # The real table: every suite, every package of every row installed.
 cp "$tests_dir/suites.tsv" "$tree/tests/suites.tsv"
-STAND_IN_PRESETS=$tests_dir/../CMakePresets.json
+mkdir -p "$work/presets"
+cp "$tests_dir/../CMakePresets.json" "$work/presets/"
+STAND_IN_PRESETS=$work/presets/CMakePresets.json
 STAND_IN_DPKG=$("$tests_dir/packages.sh" all | sed 's/$/=installed/' | tr '\n' ' ')
 [[ -n $STAND_IN_DPKG ]] || fail "packages.sh all lists no package"
 for suite in $("$tests_dir/packages.sh" --suites); do
@@ -176,5 +193,10 @@ for suite in $("$tests_dir/packages.sh" --suites); do
     "PASS  $suite: .*" "suites: 1 passed, 0 failed, 0 skipped"
   run "$suite: its runner failing as the real one fails: FAIL, not SKIP" nonzero STAND_IN_RESULT=fail any "$suite" -- \
     "FAIL  $suite: .*" "suites: 0 passed, 1 failed, 0 skipped"
+  grep -Eq "\"name\": \"$suite\", \"steps\".*\"type\": \"test\"" "$STAND_IN_PRESETS" || continue
+  run "$suite: a failing test's output, as its test preset has ctest print it, in the suite's log" nonzero \
+    STAND_IN_RESULT=ctest-fail any "$suite" -- "FAIL  $suite: 2 tests, 0 skipped, $s" "the planted test says why it failed"
+  grep -qx "the planted test says why it failed" "$tree/build/logs/$suite.log"
+  result "$suite: build/logs/$suite.log holds the failing test's output"
 done
 finish

@@ -10,6 +10,7 @@
 # under tests/ says in a "Usage:" line how to run it by hand.
 # Usage: shellcheck_test.sh [SHELLCHECK] [SOURCE_DIR]
 #   Needs shellcheck (Debian's shellcheck); skips without it (exit 77).
+# Needs: shellcheck git
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"

@@ -7,6 +7,7 @@
 # word on stdout, a failing status, errno changed by a failed write, a
 # different line head, anything at all from the none sink.
 # Usage: sink_selftest.sh (needs cmake)
+# Needs: cmake
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

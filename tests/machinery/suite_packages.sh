@@ -7,13 +7,17 @@
 # row, or to one those depend on, installed. What a suite uses is, for a
 # CMake suite, every program and package directory its configure found (the
 # FILEPATH and *_DIR entries of CMakeCache.txt, of CMake's own only the
-# compilers and the build tool); for a script suite, the
-# programs its runner's "Needs:" comment lines name. Files no package owns
-# (a tool of the user's own) are listed and pass, and so do those of the
-# Essential packages every Debian system has.
+# compilers and the build tool), and what its shell tests find on PATH at
+# run time: the programs the "# Needs:" lines of each script a test of the
+# suite runs name (the suite's own list of tests, its test preset's filter
+# applied, as the manifest reads it), and a script without such a line
+# fails; for a script suite, the programs its runner's "# Needs:" lines
+# name. Files no package owns (a tool of the user's own) are listed and
+# pass, and so do those of the Essential packages every Debian system has.
 # Usage: suite_packages.sh SUITE BUILD_DIR      a CMake suite's configured build
 #        suite_packages.sh SUITE --needs SCRIPT  a script suite's runner
 #   Needs dpkg and tests/packages.sh; skips (77) where there is no dpkg.
+# Needs: dpkg-query cmake ctest
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -31,11 +35,18 @@ fi
 work=
 scratch_dir work
 
-# What the suite uses: one absolute path a line.
+# needs SCRIPT: what the "# Needs:" lines of SCRIPT's header (the comment
+# lines it starts with) name, one a line.
+needs() {
+  awk 'NR > 1 && !/^#/ { exit } /^# *Needs:/ { sub(/^# *Needs: */, ""); print }' "$1" | tr ' ,' '\n\n' | grep . | sort -u
+}
+
+# What the suite uses: one absolute path a line, then a tab and, for what a
+# script's "# Needs:" line names, that script.
 if [[ ${1:-} == --needs ]]; then
   script=${2:?a script}
   [[ -r $script ]] || die "no script $script"
-  sed -n 's/^# *Needs: *//p' "$script" | tr ' ,' '\n\n' | grep . | sort -u >"$work/programs"
+  needs "$script" >"$work/programs"
   [[ -s $work/programs ]] || die "$script has no '# Needs:' line naming what it runs"
   missing=()
   while read -r program; do
@@ -63,6 +74,52 @@ else
     -e 's/^[A-Za-z0-9_]+(:FILEPATH|_DIR:PATH)=(\/.*)$/\2/p' "$cache" | grep -v -e "^$source_dir/" -e "^${1%/}/" |
     sort -u >"$work/used"
   [[ -s $work/used ]] || die "$cache names no program the configure found"
+  # The scripts the suite's tests run: the suite's own list (its test
+  # preset's, with the preset's filter, for the preset's build).
+  build=$(cd "$1" && pwd)
+  if [[ $build == "$source_dir/build/$suite" ]]; then list=(--preset "$suite"); else list=(--test-dir "$build"); fi
+  (cd "$source_dir" && ctest "${list[@]}" -N --show-only=json-v1) >"$work/tests.json" 2>"$work/tests.err" ||
+    die "ctest ${list[*]} -N: $(cat "$work/tests.err")"
+  cmake -DJSON="$work/tests.json" -DOUT="$work/tests" -P "$tests_dir/machinery/ctest_lines.cmake" ||
+    die "ctest_lines.cmake"
+  rs=$'\x1e' us=$'\x1f'
+  while IFS=$rs read -r name words _ disabled; do
+    [[ $disabled == disabled ]] && continue
+    IFS=$us read -r -a command <<<"$words"
+    after=
+    for word in "${command[@]}"; do
+      # suite_packages.sh --needs SCRIPT reads another suite's runner.
+      [[ $after != --needs && $word == *.sh && -f $word ]] && printf '%s\t%s\n' "$word" "$name"
+      after=$word
+    done
+  done <"$work/tests" | sort -t$'\t' -u -k1,1 >"$work/scripts"
+  while IFS=$'\t' read -r script name; do
+    shown=${script#"$source_dir"/}
+    needs "$script" >"$work/programs"
+    if [[ ! -s $work/programs ]]; then
+      fail "$shown, which the test $name runs, says in no '# Needs:' line what it runs"
+      continue
+    fi
+    while read -r program; do
+      if [[ $program == /* ]]; then
+        path=$program
+        [[ -e $path ]] || path=
+      else
+        path=$(type -P "$program") || path=
+      fi
+      if [[ -n $path ]]; then
+        printf '%s\t%s\n' "$path" "$shown" >>"$work/used"
+      else
+        ok "$program ($shown): not here, so the test that runs it skips or fails by itself"
+      fi
+    done <"$work/programs"
+  done <"$work/scripts"
+  # One line a path, with every script that names it.
+  sort "$work/used" | awk -F'\t' '
+    $1 != path { if (NR > 1) print line; path = $1; line = $0; next }
+    $2 != "" { line = line (line ~ /\t./ ? ", " : "") $2 }
+    END { if (NR > 0) print line }' >"$work/used.each"
+  mv "$work/used.each" "$work/used"
 fi
 
 # The row's packages and everything installed they depend on, alternatives
@@ -109,14 +166,15 @@ owner() {
   fi
   echo "$owner"
 }
-while read -r path; do
+while IFS=$'\t' read -r path script; do
   package=$(owner "$path")
+  by=${script:+ (named by the # Needs: lines of $script)}
   if [[ -z $package ]]; then
-    ok "$path: no Debian package's, so no row's"
+    ok "$path: no Debian package's, so no row's$by"
   elif grep -Fxq "$package" "$work/closure"; then
-    ok "$path: $package, which the $suite row installs"
+    ok "$path: $package, which the $suite row installs$by"
   else
-    fail "$path is Debian's $package, which neither the $suite row ($(tr '\n' ' ' <"$work/row" | sed 's/ $//')) nor its dependencies install"
+    fail "$path is Debian's $package, which neither the $suite row ($(tr '\n' ' ' <"$work/row" | sed 's/ $//')) nor its dependencies install$by"
   fi
 done <"$work/used"
 finish

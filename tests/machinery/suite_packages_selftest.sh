@@ -6,11 +6,14 @@
 # (a FILEPATH program, a package's *_DIR:PATH, the C++ compiler, the build
 # tool) pointing at a file of a package the native row installs and the
 # minimal row does not must be rejected, naming that package; an entry of
-# CMake's own probes (CMAKE_AR) is not read, and g++ passes. A script whose
-# Needs: line names such a program fails, one naming cmake passes. So the
-# entries the check reads cannot shrink unseen.
+# CMake's own probes (CMAKE_AR) is not read, and g++ passes. A script suite
+# whose runner's "# Needs:" line names such a program fails, one naming cmake
+# passes; so does a CMake build whose test runs such a script (and one
+# whose test runs a script without the line fails, and one that the build
+# disables is not read). So the entries the check reads cannot shrink unseen.
 # Usage: suite_packages_selftest.sh   (needs dpkg, and jq, valgrind,
 #   abigail-tools and libgtest-dev installed, as the native row has them)
+# Needs: dpkg-query jq valgrind abidiff /usr/include/gtest/gtest.h
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -52,4 +55,28 @@ verdict reject "a script's Needs: line naming a program the row lacks" '^FAIL /u
   bash "$check" minimal --needs "$work/needs-jq.sh"
 verdict accept "a script's Needs: line naming the build row's programs" '^0 failed$' \
   bash "$check" minimal --needs "$work/needs-build.sh"
+
+# A CMake build's shell tests: what the scripts its tests run name in the
+# "# Needs:" lines of their headers, read from the build's own list of tests.
+printf '#!/bin/bash\n# Usage: unsaid.sh\necho hello\n' >"$work/unsaid.sh"
+# tests NAME LINE...: the build folder NAME (a cache naming g++) with a
+# CTestTestfile.cmake of these LINEs.
+tests() {
+  local name=$1
+  shift
+  cache "$name" CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/g++
+  printf '%s\n' "$@" >"$work/$name/CTestTestfile.cmake"
+}
+tests runs-jq 'add_test(other "true")' "add_test(jq_user \"bash\" \"$work/needs-jq.sh\" \"an-argument\")"
+tests runs-build "add_test(builder \"$work/needs-build.sh\")"
+tests runs-unsaid "add_test(unsaid \"bash\" \"$work/unsaid.sh\")"
+tests runs-disabled "add_test(jq_user \"bash\" \"$work/needs-jq.sh\")" 'set_tests_properties(jq_user PROPERTIES DISABLED TRUE)'
+tests reads-needs "add_test(row \"bash\" \"$check\" \"native\" \"--needs\" \"$work/needs-jq.sh\")"
+verdict reject "a test running a script whose Needs: line names a program the row lacks" \
+  '^FAIL /usr/bin/jq is Debian.s jq, which neither .* \(named by the # Needs: lines of .*/needs-jq.sh' run_check_on runs-jq
+verdict accept "a test running a script whose Needs: line names the build row's programs" '^0 failed$' run_check_on runs-build
+verdict reject "a test running a script without a Needs: line" "^FAIL .*/unsaid.sh, which the test unsaid runs, says in no '# Needs:' line" \
+  run_check_on runs-unsaid
+verdict accept "a disabled test's script is not read" '^0 failed$' run_check_on runs-disabled
+verdict accept "a script given to suite_packages.sh --needs is read, not run" '^0 failed$' run_check_on reads-needs
 finish

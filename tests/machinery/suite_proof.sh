@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # A suite shows, from what it built and runs, what its name promises: the
 # promises of its row of suite_promises.tsv (which holds a row for every
-# suite of tests/suites.tsv), each proved on what this build made: the
+# suite of tests/suites.tsv, and holds at least what the options of the
+# suite's configure preset promise), each proved on what this build made: the
 # compiler, C++ library and target suite_probe was compiled for; a fixture
 # with a warning that must fail to build; fixtures with an uninitialised
 # read and a leak that the suite's memcheck command must fail; a leak that
@@ -20,6 +21,7 @@
 #   keys: probe, sink_probe, uninitialised, leak, race (built files),
 #   warning_target (a target of BUILD_DIR), emulator (words). Needs bash,
 #   cmake and ctest; what each promise runs (valgrind for memcheck).
+# Needs: cmake ctest
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -61,6 +63,96 @@ while IFS=$'\t' read -r name _; do
   [[ -z $name || $name == \#* ]] && continue
   grep -Fxq -- "$name" <<<"$suites" || fail "$table has a row for $name, which is no suite of tests/suites.tsv"
 done <"$table"
+
+# The presets' options against the rows: each option of a suite's configure
+# preset (inherited ones too) either makes a promise its row must hold, or
+# is held by another check (named below); an option neither knows fails, so
+# a preset cannot gain a flag, nor a row lose a promise, unseen.
+is_on() { [[ ${1^^} =~ ^(ON|TRUE|YES|1)$ ]]; }
+# implied NAME VALUE: the promises an option makes, one word a line; fails
+# for an option or value no case here knows.
+implied() {
+  local flag sanitizer sanitizers
+  case $1 in
+    # No tests: nothing runs a proof, so its other options promise nothing.
+    ZELUTILS_BUILD_TESTS) is_on "$2" || echo untested ;;
+    ZELUTILS_WERROR) ! is_on "$2" || echo werror ;;
+    ZELUTILS_MEMCHECK) ! is_on "$2" || echo memcheck ;;
+    ZELUTILS_LOG_SINK) echo "sink=$2" ;;
+    ZELUTILS_BUILD_FUZZERS) ! is_on "$2" || echo fuzz-regressions ;;
+    ZELUTILS_EXPECT_LIBCXX) ! is_on "$2" || echo stdlib=libc++ ;;
+    ZELUTILS_EXPECT_THUMB2) ! is_on "$2" || echo arch=arm ;;
+    CMAKE_CXX_COMPILER)
+      case ${2##*/} in
+        clang++*) echo compiler=clang ;;
+        g++* | *-g++*) echo compiler=gcc ;;
+        *) return 1 ;;
+      esac ;;
+    CMAKE_CXX_FLAGS)
+      for flag in $2; do
+        case $flag in
+          -fsanitize=*)
+            IFS=, read -r -a sanitizers <<<"${flag#-fsanitize=}"
+            for sanitizer in "${sanitizers[@]}"; do
+              case $sanitizer in
+                # AddressSanitizer brings LeakSanitizer, which must catch a leak.
+                address) echo lsan ;;
+                thread) echo tsan ;;
+                fuzzer | fuzzer-no-link) echo fuzz-regressions ;;
+                # elf_test holds the built files to carry them
+                # (ZELUTILS_EXPECT_SANITIZERS).
+                undefined | enum) ;;
+                *) return 1 ;;
+              esac
+            done ;;
+          -fno-sanitize-recover=all | -fno-omit-frame-pointer) ;;
+          *) return 1 ;;
+        esac
+      done ;;
+    toolchainFile)
+      case ${2##*/} in
+        arm-linux-gnueabihf.cmake) echo compiler=gcc arch=arm ;;
+        s390x-linux-gnu.cmake) echo compiler=gcc arch=s390x ;;
+        clang-libcxx.cmake) echo compiler=clang stdlib=libc++ ;;
+        armv7-thumb2-libcxx.cmake) echo compiler=clang stdlib=libc++ arch=arm ;;
+        *) return 1 ;;
+      esac ;;
+    # Held elsewhere: the build type and the suite's name are no promise;
+    # require_all_under_ci holds ZELUTILS_REQUIRE_ALL; the manifest's rows
+    # what the benchmark, self-test, source and ABI switches add; elf_test
+    # the RTTI and sanitizer expectations; the ABI check its baseline; where
+    # GoogleTest and libc++ come from decides no promise.
+    CMAKE_BUILD_TYPE | ZELUTILS_SUITE | ZELUTILS_REQUIRE_ALL | ZELUTILS_BUILD_BENCH | ZELUTILS_SELFTEST | \
+      ZELUTILS_SOURCE_CHECKS | ZELUTILS_ABI_CHECK | ZELUTILS_ABI_BASELINE | ZELUTILS_NO_RTTI | \
+      ZELUTILS_EXPECT_NO_RTTI | ZELUTILS_EXPECT_SANITIZERS | ZELUTILS_GTEST_SOURCE_DIR | ZELUTILS_LIBCXX_ROOT) ;;
+    *) return 1 ;;
+  esac
+}
+presets=$source_dir/CMakePresets.json
+if [[ -r $presets ]]; then
+  cmake -DPRESETS="$presets" -DOUT="$work/options" -P "$(dirname "$0")/preset_options.cmake" ||
+    die "preset_options.cmake on $presets"
+  for each in $suites; do
+    awk -F'\t' -v s="$each" '$1 == s' "$work/options" >"$work/options.suite"
+    [[ -s $work/options.suite ]] || continue
+    row=" $(awk -F'\t' -v s="$each" '!/^#/ && $1 == s { print $2 }' "$table") "
+    # Each promise with the option that makes it: WORD<TAB>NAME=VALUE.
+    : >"$work/implied"
+    while IFS=$'\t' read -r _ name value; do
+      if words=$(implied "$name" "$value"); then
+        for word in $words; do printf '%s\t%s=%s\n' "$word" "$name" "$value"; done >>"$work/implied"
+      else
+        fail "CMakePresets.json: $each sets $name=$value, which suite_proof.sh neither proves nor knows to be held elsewhere"
+      fi
+    done <"$work/options.suite"
+    grep -q $'^untested\t' "$work/implied" && grep $'^untested\t' "$work/implied" >"$work/implied.only" &&
+      mv "$work/implied.only" "$work/implied"
+    for word in $(cut -f1 "$work/implied" | sort -u); do
+      [[ $row == *" $word "* ]] && continue
+      fail "$table: $each's row lacks $word, which its preset promises ($(awk -F'\t' -v w="$word" '$1 == w { print $2 }' "$work/implied" | tr '\n' ' ' | sed 's/ $//'))"
+    done
+  done
+fi
 
 # The tests: those the build registers, and those the suite runs (its test
 # preset, with its filter, when this is the preset's build).

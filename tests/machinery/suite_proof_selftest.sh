@@ -11,9 +11,11 @@
 # are a suite without a row, a row of no suite, a promise it cannot show,
 # and each kind of filter without a filter: row (the test preset's, a
 # --gtest_filter, GTEST_FILTER, a disabled test, a case no test runs, a
-# ctest -E in the tree), which a row makes pass.
+# ctest -E in the tree), which a row makes pass; and each promise a preset's
+# option makes, missing from its row, and an option it does not know.
 # Usage: suite_proof_selftest.sh CXX   (needs CXX, cmake, ninja; valgrind
 #   for the memcheck cases, which skip without it)
+# Needs: cmake ctest ninja valgrind
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"
@@ -88,6 +90,56 @@ verdict accept "a preset that is no suite (default)" '^ok   default is no suite'
 promises "script"
 verdict reject "a CMake build of a suite whose row says script" '^FAIL one is a CMake build with tests, but its row says script' \
   proof one plain
+
+# The presets' options against the rows (two's preset; one is proved, and
+# has no preset here): each promise an option makes, an inherited one too,
+# dropped from the row alone is refused; an option or flag no case knows is
+# refused; a preset's own value overrides its base's; a preset without
+# tests promises only untested.
+# presets TWO-PRESET-MEMBERS NATIVE-PRESET-MEMBERS: CMakePresets.json with a
+# hidden base (ZELUTILS_WERROR on) that both inherit.
+presets() {
+  printf '%s\n' '{"version": 6, "configurePresets": [' \
+    '{"name": "base", "hidden": true, "cacheVariables": {"ZELUTILS_WERROR": "ON", "CMAKE_BUILD_TYPE": "Debug"}},' \
+    "{\"name\": \"two\", \"inherits\": [\"base\"], $1}," "{\"name\": \"native\", \"inherits\": \"base\", $2}]}" \
+    >"$src/CMakePresets.json"
+}
+# rows TWO NATIVE: the table, one promising compiler=gcc.
+rows() { printf 'one\tcompiler=gcc\ntwo\t%s\nnative\t%s\n' "$1" "$2" >"$src/tests/machinery/suite_promises.tsv"; }
+two_options='"toolchainFile": "${sourceDir}/cmake/toolchains/s390x-linux-gnu.cmake",
+  "cacheVariables": {"ZELUTILS_MEMCHECK": "ON", "ZELUTILS_LOG_SINK": {"type": "STRING", "value": "stderr"},
+                     "CMAKE_CXX_FLAGS": "-fsanitize=thread -fno-omit-frame-pointer", "ZELUTILS_SELFTEST": true}'
+native_options='"cacheVariables": {"CMAKE_CXX_COMPILER": "clang++", "CMAKE_CXX_FLAGS": "-fsanitize=address,undefined"}'
+two_row="werror memcheck sink=stderr tsan compiler=gcc arch=s390x" native_row="werror compiler=clang lsan"
+presets "$two_options" "$native_options"
+rows "$two_row" "$native_row"
+verdict accept "rows holding every promise their presets' options make" '^0 failed$' proof one plain
+for word in $two_row; do
+  rows "$(sed "s/\(^\| \)$word\( \|$\)/ /" <<<"$two_row")" "$native_row"
+  verdict reject "two's row without $word, which its preset promises" "^FAIL .*: two's row lacks $word, which its preset promises \(.*=" \
+    proof one plain
+done
+for word in $native_row; do
+  rows "$two_row" "$(sed "s/\(^\| \)$word\( \|$\)/ /" <<<"$native_row")"
+  verdict reject "native's row without $word, which its preset promises" "^FAIL .*: native's row lacks $word, which its preset promises" \
+    proof one plain
+done
+rows "$two_row" "$native_row"
+presets "$two_options" '"cacheVariables": {"ZELUTILS_NEW_SWITCH": "ON"}'
+verdict reject "an option no case knows" '^FAIL CMakePresets.json: native sets ZELUTILS_NEW_SWITCH=ON, which suite_proof.sh neither proves' \
+  proof one plain
+presets "$two_options" '"cacheVariables": {"CMAKE_CXX_FLAGS": "-fsanitize=memory"}'
+verdict reject "a sanitizer no case knows" '^FAIL CMakePresets.json: native sets CMAKE_CXX_FLAGS=-fsanitize=memory, which' \
+  proof one plain
+presets "$two_options" '"cacheVariables": {"ZELUTILS_WERROR": "OFF"}'
+rows "$two_row" "compiler=gcc"
+verdict accept "a preset's own ZELUTILS_WERROR=OFF overrides its base's" '^0 failed$' proof one plain
+presets "$two_options" '"cacheVariables": {"ZELUTILS_BUILD_TESTS": "OFF"}'
+rows "$two_row" "untested"
+verdict accept "a preset without tests: only untested, its base's werror aside" '^0 failed$' proof one plain
+rows "$two_row" "werror"
+verdict reject "a preset without tests whose row does not say untested" "^FAIL .*: native's row lacks untested" proof one plain
+rm "$src/CMakePresets.json"
 
 # What the compiler made: the probe compiled here.
 probed=$("$work/probe")

@@ -8,6 +8,7 @@
 # that leaks a helper each fail, with the line that names the fault. A check
 # that diffs the map with itself, or reads the wrong file, fails here.
 # Usage: symbols_selftest.sh CXX NM READELF (needs binutils)
+# Needs: c++filt
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

@@ -10,6 +10,7 @@
 # rejected with the line that names it (the tree as it is passes as
 # package_consumer and subproject).
 # Usage: tree_faults_selftest.sh SOURCE_DIR CXX (needs cmake and ninja)
+# Needs: cmake ninja pkg-config readelf objdump
 set -u
 # shellcheck source=tests/machinery/common.sh
 . "$(dirname "$0")/common.sh"

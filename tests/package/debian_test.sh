@@ -27,7 +27,8 @@
 #  - and the checks above reject what they must: a symbols file one symbol
 #    short, in the package build and to dpkg-gensymbols, or one too long, a
 #    package missing its copyright file, a package changed by one byte or
-#    left out.
+#    left out; and the package build's test step fails on a failing test
+#    planted in the build tree.
 # The roots need root (mmdebstrap, and the user ids that the unshare runner
 # maps from /etc/subuid, given it in a private mount namespace only); where
 # they cannot be made, the build on this machine and its checks still run,
@@ -442,6 +443,37 @@ run_check "dpkg-gensymbols -c4 rejects a symbols file without getUint16" fails g
 { cat debian/libzelutils1.symbols; echo ' tzel_format_log_msg_v0@ZELUTILS_1 0.9'; } >"$broken/long.symbols"
 run_check "dpkg-gensymbols -c4 rejects a symbols file with a symbol the library lacks" \
   fails gensymbols "$broken/long.symbols"
+
+# The package build's test step stops the build when a test fails: run as
+# dh runs it (debian/rules override_dh_auto_test, or dh_auto_test without an
+# override) on this machine's build tree, its tests replaced for the run by
+# planted ones: one that passes, and with "failing" one that fails. A step
+# whose status make ignores, or that drops it, passes the failing test; the
+# passing case shows that the failure is the planted test's.
+planted_tests() {
+  local obj status=0
+  obj=$here/libzelutils/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+  cp "$obj/CTestTestfile.cmake" "$broken/CTestTestfile.cmake"
+  echo 'add_test(planted_pass "true")' >"$obj/CTestTestfile.cmake"
+  if [[ $1 == failing ]]; then
+    echo 'add_test(planted_failure "sh" "-c" "echo the planted test fails; exit 1")' >>"$obj/CTestTestfile.cmake"
+  fi
+  (
+    cd "$here/libzelutils"
+    if grep -q '^override_dh_auto_test:' debian/rules; then debian/rules override_dh_auto_test; else dh_auto_test; fi
+  ) >"$broken/test-$1.log" 2>&1 || status=$?
+  cp "$broken/CTestTestfile.cmake" "$obj/CTestTestfile.cmake"
+  if [[ $1 == failing ]]; then
+    [[ $status != 0 ]] && grep -Eq 'planted_failure \.+\*\*\*Failed' "$broken/test-$1.log" && return
+  else
+    [[ $status == 0 ]] && grep -Eq 'planted_pass \.+ +Passed' "$broken/test-$1.log" && return
+  fi
+  echo "  exit status $status; the test step's output:"
+  tail -n 20 "$broken/test-$1.log" | sed 's/^/    /'
+  return 1
+}
+run_check "the package build's test step passes on a passing planted test" planted_tests passing
+run_check "the package build's test step fails on a failing planted test" planted_tests failing
 
 # The package build itself, with its own check level: the binary packages
 # made again from this machine's build tree with a symbols file one symbol

@@ -36,6 +36,7 @@
 #   (--prefix: an install to use instead of building one; needs cmake,
 #   ninja, c++, cc, pkg-config, git, jq, apt-get, dpkg-buildpackage and
 #   debhelper, abidiff: the native row of tests/suites.tsv)
+# Needs: cmake ninja c++ cc pkg-config git jq apt-get dpkg-buildpackage dh abidiff
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 prefix='' list=$here/doc_commands.tsv

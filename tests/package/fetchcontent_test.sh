@@ -7,6 +7,7 @@
 # names does not exist). The parent must build and run tests/package/consumer; the
 # same snippet with a misspelt target must fail, so the snippet is what links.
 # Usage: fetchcontent_test.sh SOURCE_DIR WORK CXX [CXX_FLAGS]
+# Needs: cmake ninja
 set -uo pipefail
 source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
 # shellcheck source=tests/lib.sh

@@ -16,6 +16,7 @@
 # Debian's liblog found for "android".
 # Usage: package_test.sh SOURCE_DIR CONSUMER_DIR WORK CXX [CXX_FLAGS [SINK]]
 #   (needs cmake, ninja, pkg-config, readelf; android-liblog-dev for SINK android)
+# Needs: cmake ninja pkg-config readelf objdump
 set -euo pipefail
 source_dir=$1 consumer=$2 work=$3 cxx=$4 cxx_flags=${5:-} sink=${6:-none}
 rm -rf "$work"

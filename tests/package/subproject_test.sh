@@ -7,6 +7,7 @@
 # ZelUtils::zelutils, and get no test, no install rule and no cache setting
 # of the library's; a C++11 parent still builds them.
 # Usage: subproject_test.sh SOURCE_DIR WORK CXX [CXX_FLAGS]
+# Needs: cmake ninja
 set -uo pipefail
 source_dir=$1 work=$2 cxx=$3 cxx_flags=${4:-}
 # shellcheck source=tests/lib.sh

@@ -5,24 +5,29 @@
 
 A released version node never changes: no symbol added to it, none dropped
 or moved to another node, the node neither renamed nor dropped; additions
-come in a new node ZELUTILS_MAJOR.MINOR for a version not yet released,
-inheriting the node before it. What each release exported is the version
-script (cmake/zelutils.map) as that release's commit had it; the Debian
-symbols file (debian/libzelutils1.symbols) must list the same symbols in the
-same nodes, each with its node's version (ZELUTILS_1 is 1.0.0, ZELUTILS_1.2
-is 1.2.0) as the first that shipped it.
+come in one new node, ZELUTILS_MAJOR.MINOR for the minor version after the
+newest release, inheriting the node before it, and a change that adds one
+says so under "## Unreleased" in CHANGELOG.md. What each release exported is
+the version script (cmake/zelutils.map) as that release's commit had it;
+the Debian symbols file (debian/libzelutils1.symbols) must list the same
+symbols in the same nodes, each with its node's version (ZELUTILS_1 is
+1.0.0, ZELUTILS_1.2 is 1.2.0) as the first that shipped it.
 
   abi_policy.py SOURCE_DIR
-      the tree against its own history: each "## X.Y.Z - DATE" heading of
-      CHANGELOG.md is a release, its commit the tag vX.Y.Z, or, for a
-      release older than the newest heading, the first commit whose
-      CHANGELOG.md has the heading; the newest heading without a tag is the
-      release being made, and its node is not frozen yet.
+      the tree against its own history. Only the branch reaches a clone,
+      never a tag, so a release is its "## X.Y.Z - DATE" heading of
+      CHANGELOG.md, and its commit the first one whose CHANGELOG.md has the
+      heading. A release whose heading a commit before HEAD added is frozen;
+      the newest heading, if not committed yet or added by HEAD, is the
+      release being made, whose node may still change.
   abi_policy.py --map MAP --symbols SYMBOLS [--released VERSION=MAP]...
-      the same rules on the files given (the self-test's fixtures).
+                [--making VERSION] [--no-unreleased]
+      the same rules on the files given: VERSION=MAP a release frozen with
+      that script, --making the release being made, --no-unreleased a
+      CHANGELOG.md without an "## Unreleased" section.
 
-Prints one line per problem, naming the symbol or the node, and exits 1 if
-there was one.
+Prints one line per problem, naming the symbol or the node and the fix, and
+exits 1 if there was one.
 """
 import os
 import re
@@ -42,20 +47,16 @@ def parse_map(text):
         name, body, parent = match.group(1), match.group(2), match.group(3) or None
         symbols = []
         listing = False
-        for line in body.replace("{", "\n").replace("}", "\n").splitlines():
-            line = line.strip()
-            if line.startswith("global:"):
-                listing, line = True, line[len("global:"):].strip()
-            elif line.startswith("local:"):
-                listing = False
-            if not listing or not line or line.startswith("extern"):
-                continue
-            quoted = re.match(r'"([^"]+)"\s*;', line)
-            plain = re.match(r"([A-Za-z_][A-Za-z0-9_]*)\s*;", line)
-            if quoted:
-                symbols.append(quoted.group(1).replace(" ", ""))
-            elif plain:
-                symbols.append(plain.group(1))
+        # Token by token, so that a node written on one line, as
+        # CONTRIBUTING.md's example is, reads as one written a symbol a line.
+        for token in re.finditer(r'global:|local:|extern\s*"[^"]*"|"([^"]+)"|([A-Za-z_][A-Za-z0-9_]*)', body):
+            word = token.group(0)
+            if word in ("global:", "local:"):
+                listing = word == "global:"
+            elif listing and token.group(1):
+                symbols.append(token.group(1).replace(" ", ""))
+            elif listing and token.group(2):
+                symbols.append(token.group(2))
         nodes.append((name, parent, symbols))
     return nodes
 
@@ -96,8 +97,14 @@ def parse_version(text):
 
 
 def check(map_text, symbols_text, released, map_name="cmake/zelutils.map",
-          symbols_name="debian/libzelutils1.symbols"):
-    """The problems, one line each. released: [(version text, map text)], oldest first."""
+          symbols_name="debian/libzelutils1.symbols", making=None, unreleased=None, newest_heading=None):
+    """The problems, one line each.
+
+    released: [(version text, map text)] of the frozen releases, oldest
+    first; making: the version of the release being made, or None;
+    unreleased: whether CHANGELOG.md has an "## Unreleased" section (None:
+    not known); newest_heading: the newest release's heading, for the fix.
+    """
     problems = []
     nodes = parse_map(map_text)
     if not nodes:
@@ -178,11 +185,30 @@ def check(map_text, symbols_text, released, map_name="cmake/zelutils.map",
                                 " a new symbol goes in a node of the next minor version")
     if newest is not None:
         released_nodes = {name for _, text in released for name, _, _ in parse_map(text)}
+        following = (newest[0], newest[1] + 1, 0)
+        fresh = []
         for name, _, symbols in nodes:
             version = node_version(name)
-            if version and name not in released_nodes and version <= newest:
+            if not version or name in released_nodes:
+                continue
+            fresh.append(f"{name} ({', '.join(symbols)})")
+            if version <= newest:
                 problems.append(f"node {name}: for {dotted(version)}, but {dotted(newest)} is released"
-                                f" without it ({', '.join(symbols)}); use a node of the next minor version")
+                                f" without it ({', '.join(symbols)}); use a node of the next minor version,"
+                                f" ZELUTILS_{following[0]}.{following[1]}")
+            elif version != following:
+                problems.append(f"node {name} of {map_name}: after {dotted(newest)} the new node is"
+                                f" ZELUTILS_{following[0]}.{following[1]}, for the next minor version")
+            elif making and parse_version(making)[:2] != version[:2]:
+                problems.append(f"node {name}: new in the release being made, {making}, which it makes"
+                                f" {dotted(version)} (added symbols are a minor version)")
+        # What a change adds to the ABI is news for the next release: with
+        # no release being made, it needs an entry under "## Unreleased".
+        if fresh and making is None and unreleased is False:
+            above = f" above {newest_heading}" if newest_heading else ""
+            problems.append(f"CHANGELOG.md: no ## Unreleased section, but {map_name} has new since"
+                            f" {dotted(newest)}: {'; '.join(fresh)}; open ## Unreleased{above} with a line for"
+                            " it (CONTRIBUTING.md, Submitting a change, step 2)")
     return problems
 
 
@@ -191,29 +217,31 @@ def git(source, *args):
                           text=True).stdout
 
 
-def released_maps(source):
-    """[(version, map text)] of each release in CHANGELOG.md, oldest first."""
+def releases(source):
+    """([(version, map text)] of the frozen releases, oldest first, the release
+    being made or None, whether CHANGELOG.md has "## Unreleased", and its
+    newest release heading)."""
     with open(os.path.join(source, "CHANGELOG.md"), encoding="utf-8") as f:
-        versions = re.findall(r"^## (\d+\.\d+\.\d+) - \d{4}-\d{2}-\d{2}$", f.read(), flags=re.M)
+        changelog = f.read()
+    headings = re.findall(r"^(## (\d+\.\d+\.\d+) - \d{4}-\d{2}-\d{2})$", changelog, flags=re.M)
+    unreleased = re.search(r"^## *\[?unreleased\]?", changelog, flags=re.M | re.I) is not None
     if git(source, "rev-parse", "--is-shallow-repository").strip() == "true":
-        sys.exit("abi_policy: a shallow clone: the releases' version scripts need the history")
-    releases = []
-    for index, version in enumerate(versions):
-        try:
-            commit = git(source, "rev-parse", "--verify", "-q", f"refs/tags/v{version}^{{commit}}").strip()
-        except subprocess.CalledProcessError:
-            commit = ""
-        if not commit:
-            if index == 0:
-                continue  # the release being made: frozen once tagged
-            found = git(source, "log", "--reverse", "--format=%H", f"-S## {version} - ", "--",
-                        "CHANGELOG.md").split()
-            if not found:
-                sys.exit(f"abi_policy: no tag v{version} and no commit adds its CHANGELOG.md heading")
-            commit = found[0]
-        releases.append((version, git(source, "show", f"{commit}:cmake/zelutils.map")))
-    releases.reverse()
-    return releases
+        sys.exit("abi_policy: a shallow clone: the releases' version scripts need the history"
+                 " (git fetch --unshallow)")
+    head = git(source, "rev-parse", "HEAD").strip()
+    frozen, making = [], None
+    for index, (_, version) in enumerate(headings):
+        # -S lists the commits that change how often the heading occurs,
+        # newest first: the last added it.
+        found = git(source, "log", "--format=%H", f"-S## {version} - ", "--", "CHANGELOG.md").split()
+        if index == 0 and (not found or found[-1] == head):
+            making = version  # its node may change until a later commit
+            continue
+        if not found:
+            sys.exit(f"abi_policy: no commit adds CHANGELOG.md's heading of {version}")
+        frozen.append((version, git(source, "show", f"{found[-1]}:cmake/zelutils.map")))
+    frozen.reverse()
+    return frozen, making, unreleased, headings[0][0] if headings else None
 
 
 def main(argv):
@@ -223,13 +251,16 @@ def main(argv):
             map_text = f.read()
         with open(os.path.join(source, "debian/libzelutils1.symbols"), encoding="utf-8") as f:
             symbols_text = f.read()
-        released = released_maps(source)
+        released, making, unreleased, newest_heading = releases(source)
         map_name, symbols_name = "cmake/zelutils.map", "debian/libzelutils1.symbols"
     else:
         args = argv[1:]
-        map_path = symbols_path = None
+        map_path = symbols_path = making = unreleased = newest_heading = None
         released = []
         while args:
+            if args[0] == "--no-unreleased":
+                unreleased, args = False, args[1:]
+                continue
             option, value, args = args[0], args[1] if len(args) > 1 else None, args[2:]
             if value is None:
                 sys.exit(f"abi_policy: {option} needs a value")
@@ -237,6 +268,8 @@ def main(argv):
                 map_path = value
             elif option == "--symbols":
                 symbols_path = value
+            elif option == "--making":
+                making = value
             elif option == "--released" and "=" in value:
                 version, path = value.split("=", 1)
                 with open(path, encoding="utf-8") as f:
@@ -250,14 +283,16 @@ def main(argv):
         with open(symbols_path, encoding="utf-8") as f:
             symbols_text = f.read()
         map_name, symbols_name = os.path.basename(map_path), os.path.basename(symbols_path)
-    problems = check(map_text, symbols_text, released, map_name, symbols_name)
+    problems = check(map_text, symbols_text, released, map_name, symbols_name, making, unreleased,
+                     newest_heading)
     for problem in problems:
         print(problem)
     nodes = parse_map(map_text)
     if problems:
         return 1
     print(f"ok: {len(nodes)} nodes ({', '.join(n for n, _, _ in nodes)}), as the symbols file has them;"
-          f" {', '.join(v for v, _ in released) or 'no release'} frozen")
+          f" {', '.join(v for v, _ in released) or 'no release'} frozen"
+          f"{f'; {making} being made' if making else ''}")
     return 0
 
 

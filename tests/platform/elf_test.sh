@@ -17,6 +17,7 @@
 #     each FILE carries each of the comma-separated SANITIZERS (address,
 #     undefined, thread, fuzzer): its runtime's entry or the calls the
 #     instrumentation makes, so a suite named for one cannot pass without it.
+# Needs: readelf
 set -u
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"

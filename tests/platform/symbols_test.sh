@@ -8,6 +8,7 @@
 # Usage: symbols_test.sh NM READELF MAP [LIBRARY] [--visibility-only LIBRARY]
 #   (the mini-soong library, built without the script, comes as --visibility-only;
 #   SONAME in the environment names another SONAME for LIBRARY, as Soong's)
+# Needs: c++filt
 set -uo pipefail
 nm=$1 readelf=$2 map=$3 library=${4:-} visibility_only=
 if [[ $library == --visibility-only ]]; then

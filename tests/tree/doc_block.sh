@@ -16,6 +16,7 @@
 # commands sees each one a document gains.
 # Usage: doc_block.sh SOURCE_DIR HEADING LANG
 #        doc_block.sh --all SOURCE_DIR OUT (needs awk)
+# Needs: bash
 set -euo pipefail
 if [[ $# == 3 && $1 == --all ]]; then
   source_dir=$2 out=$3

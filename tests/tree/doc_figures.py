@@ -39,8 +39,10 @@ import subprocess
 import sys
 
 FIXED_DOCS = ("README.md", "CONTRIBUTING.md", "tests/README.md", "bench/README.md",
-              # its comments count the tables too
-              "include/zelutils/ZelUtils.h")
+              # their comments count the kinds or tables, or name an
+              # enumeration's unassigned values, too
+              "include/zelutils/ZelUtils.h", "tools/zelname/table.h", "tests/library/c_caller.c",
+              "tests/tree/compile/header_alone.c")
 TRANSCRIPTION = "tests/data/display_texts.tsv"
 KINDS = "src/kinds.h"
 MAP = "cmake/zelutils.map"
@@ -323,6 +325,47 @@ def check(docs, data):
                     f"`$ zelname {kind}{m.group(2)}` prints {shown}" if want != shown else None,
                     f"`$ zelname {kind} {' '.join(meant)}` printing {want}", TRANSCRIPTION,
                     ((m.start(2), m.end(3)), f" {' '.join(meant)}\n" + "".join(w + "\n" for w in want)))
+
+        # The values an enumeration leaves unassigned between its first and
+        # last, as a comment before it names them: "16 to 19 are unassigned".
+        for m in re.finditer(r"\b((?:-?\d+(?: to -?\d+)?, )*-?\d+(?: to -?\d+)?) (is|are) unassigned\b", text):
+            enum = re.compile(r"\benum (\w+)").search(text, m.end())
+            kind = next((k for k, e in data["enums"].items() if enum and e == enum.group(1)), None)
+            if kind is None:
+                continue
+            values = {v for k, v, _ in data["rows"] if k == kind}
+            gaps = [v for v in range(min(values), max(values)) if v not in values]
+            right = f"{ranges(gaps)} {'is' if len(gaps) == 1 else 'are'}" if gaps else None
+            say(doc, m.span(1), f"{m.group(1)} {m.group(2)} unassigned" if f"{m.group(1)} {m.group(2)}" != right
+                else None, f"{right} unassigned" if gaps else f"no value of {kind} unassigned: drop the words",
+                TRANSCRIPTION, ((m.start(1), m.end(2)), right) if gaps else None)
+        # A log line through `zelname --annotate`, and the line it prints:
+        # each field's text is the data's, and a field shown without one
+        # stays a miss the same way, moved to the value past its kind's last.
+        for m in re.finditer(r"^\$ printf '([^'\\\n]*)\\n' \| zelname --annotate\n(.*)\n", text, re.M):
+            given, shown = m.group(1), m.group(2)
+            field = r"(?<![A-Za-z0-9_])(%s)=([+-]?(?:0[xX][0-9a-fA-F]+|[0-9]+))(?![A-Za-z0-9_])(\(([^()]*)\))?"
+            pattern = field % "|".join(kinds)
+            fields = list(re.finditer(pattern, shown))
+            if not fields or re.sub(r"\([^()]*\)", "", shown) != given:
+                if fields:
+                    say(doc, m.span(2), f"`{shown}` for the input `{given}`", "the input with the texts added",
+                        "zelname --annotate")
+                continue
+            meant, want = given, shown
+            for f in reversed(fields):
+                kind, value, has = f.group(1), f.group(2), f.group(3)
+                line = zelname_line(data, kind, value)
+                hit = line is not None and not line.startswith("zelname:")
+                if not has and hit:
+                    value = str(max(v for k, v, _ in data["rows"] if k == kind) + 1)
+                    line, hit = zelname_line(data, kind, value), False
+                annotated = f"{kind}={value}" + (f"({line})" if hit else "")
+                want = want[:f.start()] + annotated + want[f.end():]
+            meant = re.sub(r"\([^()]*\)", "", want)
+            say(doc, m.span(2), f"`{given}` as `{shown}`" if (meant, want) != (given, shown) else None,
+                f"`{meant}` as `{want}`", TRANSCRIPTION,
+                ((m.start(1), m.end(2)), meant + m.group(0)[m.end(1) - m.start(0):m.start(2) - m.start(0)] + want))
 
         android_modules(doc, text, data, say)
 
@@ -649,6 +692,22 @@ def self_test(source):
     print(f"{'FAIL ' if missed else 'ok   '} a row {kind} {value} added to the transcription makes "
           f"{len(grown)} figures stale{', none in ' + ' '.join(missed) if missed else ''}")
     failed += bool(missed)
+    # A row in a gap, as CONTRIBUTING.md's "A row" adds one: with --write's
+    # fixes the documents check clean, no value they show as a miss, no
+    # gap they name, left stale.
+    gapped = [(k, min(set(range(min(vs), max(vs))) - set(vs))) for k in data["kinds"]
+              for vs in [[v for kk, v, _ in data["rows"] if kk == k]] if set(range(min(vs), max(vs))) - set(vs)]
+    for kind, value in gapped[:1]:
+        filled = read_data(source, texts=f"{texts}{kind}\t{value}\tZEL_PLANTED\n")
+        _, _, fixes = check(docs, filled)
+        grown = dict(docs)
+        for d, (s, e), text in sorted((f for f in fixes if f[2] is not None), key=lambda f: (f[0], f[1]),
+                                      reverse=True):
+            grown[d] = grown[d][:s] + text + grown[d][e:]
+        stale = [p for p in check(grown, filled)[0] if p not in before]
+        print(f"{'FAIL ' if stale else 'ok   '} a row {kind} {value} in a gap: the documents check clean"
+              f" once written{': ' + stale[0] if stale else ''}")
+        failed += bool(stale)
     # A unit without a row in the table of units.
     unit = data["units"][0]
     shorter, _, _ = check(docs, dict(data, units=data["units"] + [unit.replace(".", "_planted.", 1)]))
@@ -663,7 +722,7 @@ def self_test(source):
     print(f"{'ok   ' if named else 'FAIL '} a unit's row naming a test file that does not exist "
           "is named")
     failed += not named
-    passed = len(checked) + blocks + 4 - failed
+    passed = len(checked) + blocks + 4 + len(gapped[:1]) - failed
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

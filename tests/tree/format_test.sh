@@ -6,6 +6,7 @@
 # ignored, .cpp and .h file. A misformatted fixture must be rejected first,
 # so that a clang-format that finds no style file, or checks nothing, fails.
 # Usage: format_test.sh CLANG_FORMAT SOURCE_DIR
+# Needs: git
 set -uo pipefail
 clang_format=$1 source=$2
 # shellcheck source=tests/lib.sh

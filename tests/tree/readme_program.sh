@@ -6,6 +6,7 @@
 # first ```text block after it. The readme_example test and the Debian
 # package's autopkgtests build that program; this is where both find it.
 # Usage: readme_program.sh README DIR
+# Needs: bash
 set -euo pipefail
 readme=$1 dir=$2
 rm -f "$dir/example.cpp" "$dir/want.txt"

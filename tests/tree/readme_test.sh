@@ -11,6 +11,7 @@
 # Usage: readme_test.sh README CXX INCLUDE_DIR LIBRARY_DIR|- [CXX_FLAGS]
 #   (the warnings are read from the promise of README's docs/*.md; needs the
 #   library built unless "-")
+# Needs: bash
 set -uo pipefail
 if [[ $# -lt 4 ]]; then
   echo "usage: readme_test.sh README CXX INCLUDE_DIR LIBRARY_DIR|- [CXX_FLAGS]" >&2

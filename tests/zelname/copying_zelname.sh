@@ -4,6 +4,7 @@
 # A known-bad zelname for the benchmark's comparison: $ZELNAME's --list, but
 # --annotate copies the log without adding a text.
 # Usage: ZELNAME=BUILD/bin/zelname copying_zelname.sh ARGS... (needs only sh)
+# Needs: sh
 case $1 in
   --annotate) exec cat ;;
   *) exec "$ZELNAME" "$@" ;;

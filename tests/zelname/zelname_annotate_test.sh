@@ -9,6 +9,7 @@
 # python3 (the model of the rule, a read error, flat memory): tests of their
 # own, each skipped without its tool.
 # Usage: zelname_annotate_test.sh [--jq|--python] TRANSCRIPTION KINDS_H README [EMULATOR...] ZELNAME
+# Needs: jq python3
 set -u
 part=main
 if [[ ${1:-} == --jq || ${1:-} == --python ]]; then
@@ -260,9 +261,11 @@ annotates_to() {
 # table [KEY...] <<<"INPUT<TAB>EXPECTED" lines: each INPUT line through
 # zelname --annotate KEY... must give EXPECTED (a row's name is its input;
 # \t in either stands for a tab, @CMD_MISS@ and @STATE_MISS@ for the first
-# values past those kinds' last rows, so a new row does not turn them into hits).
+# values past those kinds' last rows, @SUBTYPE_GAP@ for subtype's first
+# value without a row, so a new row does not turn them into hits).
 cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
 state_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" state) || exit 1
+subtype_gap=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" subtype gap) || exit 1
 table() {
   local what=$1 input want
   shift
@@ -271,6 +274,7 @@ table() {
     input=${input//'\t'/$'\t'} want=${want//'\t'/$'\t'}
     input=${input//@CMD_MISS@/$cmd_miss} want=${want//@CMD_MISS@/$cmd_miss}
     input=${input//@STATE_MISS@/$state_miss} want=${want//@STATE_MISS@/$state_miss}
+    input=${input//@SUBTYPE_GAP@/$subtype_gap} want=${want//@SUBTYPE_GAP@/$subtype_gap}
     printf '%s\n' "$input" >"$work/in"
     printf '%s\n' "$want" >"$work/want"
     annotates_to "$what: $input" "$work/want" "$@"
@@ -321,7 +325,7 @@ state=-0	state=-0(connecting)
 subtype=0x14 subtype=0X15 subtype=0xF subtype=0x0f	subtype=0x14(subtype_wlan_b) subtype=0X15(subtype_wlan_g) subtype=0xF(subtype_hspap) subtype=0x0f(subtype_hspap)
 cmd=010 cmd=0x cmd=0xg cmd=1e3 cmd=00x5	cmd=010(ZEL_NOTIFY_RAT_CONNECT_STATUS_CMD) cmd=0x cmd=0xg cmd=1e3 cmd=00x5
 # the 32-bit range, and values without a text
-cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=16 state=@STATE_MISS@ ret=0	cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=16 state=@STATE_MISS@ ret=0
+cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=@SUBTYPE_GAP@ state=@STATE_MISS@ ret=0	cmd=2147483647 cmd=-2147483648 cmd=@CMD_MISS@ subtype=@SUBTYPE_GAP@ state=@STATE_MISS@ ret=0
 cmd=4294967301 cmd=0x100000005 ret=-4294967297	cmd=4294967301 cmd=0x100000005 ret=-4294967297
 cmd=0000000000000000000000000000000000000000000000000005	cmd=0000000000000000000000000000000000000000000000000005(ZEL_REQUEST_DEREG_ROLE_CMD)
 # keys are exact words, case and all

@@ -6,6 +6,7 @@
 # offers read back as the line would show them (bash replaces only what
 # follows the last of COMP_WORDBREAKS in the word).
 # Usage: zelname_completion_test.sh COMPLETION ZELNAME
+# Needs: bash
 set -uo pipefail
 completion=$1 zelname=$2
 here=$(dirname "$0")

@@ -18,6 +18,7 @@
 # MiB. First, the examples of the documents given print what they show.
 # Usage: zelname_jsonlines_test.sh DOCUMENT... -- [EMULATOR...] ZELNAME
 #   (the python3 checks skip without python3)
+# Needs: python3
 set -u
 documents=()
 while (($# > 0)) && [[ $1 != -- ]]; do

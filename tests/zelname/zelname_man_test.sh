@@ -6,6 +6,7 @@
 # the page has the sections a reader looks for, each option of --help in its
 # OPTIONS, and --help its options before its rules.
 # Usage: zelname_man_test.sh ZELNAME COMMITTED_PAGE
+# Needs: help2man man
 set -uo pipefail
 zelname=$1 page=$2
 here=$(dirname "$0")

@@ -15,6 +15,7 @@
 # the text of 5 and none of 1, in every mode.
 # Usage: zelname_short_io_test.sh CC TRANSCRIPTION ZELNAME
 #   CC compiles C (a C++ driver with -x c is enough); not under an emulator.
+# Needs: bash
 set -u
 (($# == 3)) || { echo "usage: $0 CC TRANSCRIPTION ZELNAME"; exit 2; }
 cc=$1 transcription=$2 zelname=$3

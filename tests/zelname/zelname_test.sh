@@ -5,6 +5,7 @@
 # output instead, which python3 parses (a test of its own, skipped without it).
 # Usage: zelname_test.sh TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME
 #   (as CMake puts them)
+# Needs: bash
 set -u
 usage="usage: $0 TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME"
 (($# >= 4)) || { echo "$usage"; exit 2; }
@@ -56,6 +57,7 @@ kinds=${kinds% }
 # Misses taken from the transcription, so a new row never makes one a hit.
 cmd_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" cmd) || exit 1
 msg_miss=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" msg) || exit 1
+subtype_gap=$(bash "$(dirname "$0")/miss_value.sh" "$transcription" subtype gap) || exit 1
 
 # The lines from standard input that both parts read: VALUEs one a line,
 # then lines as logs carry them, a line far longer than a read block and a
@@ -221,7 +223,7 @@ zelname_gives "negative hex"            0 "ZEL_RET_ERR_READING_FILE_STAT" '' -- 
 zelname_gives "text to number"          0 "-11${nl}1" '' -- ret ZEL_RET_ERR_READING_FILE_STAT ZEL_RET_OK
 zelname_gives "text with a space"       0 "5${nl}unknown or invalid" '' -- state "unknown or invalid" 5
 zelname_gives "mixed values"            0 "rat_wlan${nl}3" '' -- rat 1 rat_none
-zelname_gives "value without text"      1 "subtype_wlan_b" 'zelname: subtype: no text for value 16' -- subtype 16 20
+zelname_gives "value without text"      1 "subtype_wlan_b" "zelname: subtype: no text for value $subtype_gap" -- subtype "$subtype_gap" 20
 zelname_gives "text of another kind"    1 "1" "zelname: cmd: no value has the text 'ZEL_RET_OK'" -- cmd ZEL_RET_OK ZEL_REQUEST_INIT_CMD
 zelname_gives "prefix of a text"        1 "" "zelname: state: no value has the text 'connect'" -- state connect
 zelname_gives "first word of a text"    1 "" "zelname: state: no value has the text 'unknown'" -- state unknown
