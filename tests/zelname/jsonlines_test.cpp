@@ -512,6 +512,22 @@ TEST(JsonFieldScanner, EachLineGoesOutAsItsEndArrives) {
   scanner.feed("\ncmd=5 x", 8, recorder);
   scanner.feed("{\"a\":\"xy", 8, recorder);
   EXPECT_EQ(recorder.out, "\ncmd=5 x{\"a\":\"xy");
+  // Nor does a string's text past its last field, a text's own lines, an
+  // RS between texts; the bytes after a field wait for what judges it.
+  scanner.finish(recorder);
+  recorder.out.clear();
+  const std::string pretty = "\x1e{\n  \"a\": \"cmd=5 x\",\n  \"b\": \"cmd=5";
+  scanner.feed(pretty.data(), pretty.size(), recorder);
+  EXPECT_EQ(recorder.out, "\x1e{\n  \"a\": \"cmd=5" + T("cmd", 5) + " x\",\n  \"b\": \"cmd=5");
+  // A member's value followed by its line's end waits for the next line,
+  // which may name KEY_text.
+  recorder.out.clear();
+  const std::string next = " y\",\n  \"cmd\": 5,\n";
+  scanner.feed(next.data(), next.size(), recorder);
+  EXPECT_EQ(recorder.out, T("cmd", 5) + " y\",\n  \"cmd\": 5");
+  const std::string last = "  \"x\": 1\n}\n";
+  scanner.feed(last.data(), last.size(), recorder);
+  EXPECT_EQ(recorder.out, T("cmd", 5) + " y\",\n  \"cmd\": 5" + M("cmd", 5) + ",\n  \"x\": 1\n}\n");
 }
 
 TEST(JsonFieldScanner, AbandonPutsWhatIsHeldWithoutAMember) {
