@@ -7,7 +7,8 @@ user would write instead (the same rule as closely as jq has it, the table of
 `zelname --list --json` built once, before the lines) and with text-mode
 `zelname --annotate --only cmd rat subtype`, in the same run. The log is
 bench/make_log.py's, each line rewritten as a compact JSON object (its time,
-ids, level and tag as members, its fields as number members), some with the
+ids, level and tag as members, its fields as number members, or its
+message as a string whose fields the text rule annotates), some with the
 fields as strings ("cmd":"5", as the journal writes them), nested in an
 object or in an array, already annotated, or with fractions. Checks that
 zelname and jq write the same bytes, then prints the medians and the ratios
@@ -40,8 +41,11 @@ from zelname_vs_awk import peak_resident  # noqa: E402
 # The rule: a member of a key, at any depth, whose value is an integer or a
 # string of a number as zelname reads one (sign, decimal or 0x digits), in
 # the 32-bit range, with a text, gets "KEY_text" right after it, unless the
-# next member is named so already. jq has no syntax of its own for numbers:
-# 5.0 and 5 are alike to it, so the log's fractions are not whole numbers.
+# next member is named so already; and each string value's fields, as text
+# mode finds them (the perl benchmark's expression, on the decoded string),
+# get "(TEXT)" unless it follows already. jq has no syntax of its own for
+# numbers: 5.0 and 5 are alike to it, so the log's fractions are not whole
+# numbers.
 JQ = r"""
 def hex: explode | reduce .[] as $c (0; . * 16 + (if $c >= 97 then $c - 87 elif $c >= 65 then $c - 55 else $c - 48 end));
 def num:
@@ -51,6 +55,11 @@ def num:
     | if test("^[+-]?0[xX]") then ($d | hex) else ($d | tonumber) end
   else null end;
 def signed($s): if ($s | type) == "string" and ($s | startswith("-")) then -. else . end;
+def fields($texts; $keys):
+  gsub("(?<all>(?:(?<![A-Za-z0-9_])(?<k1>KEYS)[ \t]*[=:]|(?<q>[\"'])(?<k2>KEYS)\\k<q>[ \t]*:)[ \t]*(?:(?<q2>[\"'])(?<n1>[+-]?(?:0[xX][0-9A-Fa-f]+|[0-9]+))\\k<q2>|(?<n2>[+-]?(?:0[xX][0-9A-Fa-f]+|[0-9]+))))(?![A-Za-z0-9_])(?![.:/-][0-9])(?=(?<after>\\([^()]*\\))|)";
+    (.n1 // .n2) as $s | ($s | num | signed($s)) as $n | $keys[.k1 // .k2] as $kind
+    | (if $n != null and $n >= -2147483648 and $n <= 2147483647 then $texts["\($kind) \($n)"] else null end) as $x
+    | .all + (if $x != null and .after != "(\($x))" then "(\($x))" else "" end));
 def annotate($texts; $keys):
   if type == "object" then
     to_entries as $e
@@ -66,6 +75,7 @@ def annotate($texts; $keys):
              else [] end))
     | from_entries
   elif type == "array" then map(annotate($texts; $keys))
+  elif type == "string" then fields($texts; $keys)
   else . end;
 ($t[0] | map({key: "\(.kind) \(.value)", value: .text}) | from_entries) as $texts
 | inputs | annotate($texts; $keys)
@@ -128,7 +138,7 @@ def main():
         cases = {
             "zelname --annotate --json": [zelname, "--annotate", "--json", "--only"] + KEYS,
             "zelname --annotate": [zelname, "--annotate", "--only"] + KEYS,
-            "jq": ["jq", "-nc", "--slurpfile", "t", table, "--argjson", "keys", keys, JQ],
+            "jq": ["jq", "-nc", "--slurpfile", "t", table, "--argjson", "keys", keys, JQ.replace("KEYS", "|".join(KEYS))],
         }
         ours, theirs = os.path.join(work, "zelname.out"), os.path.join(work, "jq.out")
         run(cases["zelname --annotate --json"], log, ours)
@@ -164,7 +174,7 @@ def main():
                     samples[name].append(run(cases[name], log))
 
     median = {name: statistics.median(runs) for name, runs in samples.items()}
-    print(f"{size / 1e6:.0f} MB of JSON lines ({grown / 1e6:.1f} MB of members added), "
+    print(f"{size / 1e6:.0f} MB of JSON lines ({grown / 1e6:.1f} MB of members and texts added), "
           f"jq {repetitions} runs, zelname {5 * repetitions} runs each, medians:")
     for name in cases:
         print(f"  {name:26} {median[name]:7.3f} s  {size / 1e6 / median[name]:8.1f} MB/s")

@@ -2,11 +2,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // zelname --annotate --json's scanner on any bytes, cut into chunks anywhere
 // (each chunk in a heap block of its own size, so a read past it is caught),
-// against a model written here from the rule: each line parsed whole by
-// recursive descent, its members judged by their name, their value and what
-// follows it, with the library's own lookups for the texts. Also: a line the
-// model finds valid JSON comes out valid JSON; the chunks change nothing;
-// and annotating the output again changes nothing.
+// against a model written here from the rule: the stream read as JSON texts
+// one after another, each parsed whole by recursive descent, the scan
+// started again after a fault where the rule says, its members judged by
+// their name, their value and what follows it, its string values decoded
+// here and given to the text rule (FieldScanner, whole), with the library's
+// own lookups for the texts. Also: a stream the model finds all valid JSON
+// comes out valid JSON; the chunks change nothing; and annotating the
+// output again changes nothing. With the first byte's top bit set, the log
+// is built of tokens (a member's pieces, a field, UTF-8's bounds), so a
+// bound of the well-formed sequences comes before a member within a few
+// bytes of input.
 #include <ctype.h>
 #include <stdint.h>
 #include <string.h>
@@ -74,25 +80,65 @@ std::string annotate(const std::string& log, unsigned step) {
   return collected.out;
 }
 
-// The model: one line, parsed as JSON's grammar has it.
+// A recording sink for the text rule: where, in the bytes it was given,
+// each "(TEXT)" goes.
+class TextPlaces : public zelname::FieldSink {
+ public:
+  void put(const char*, size_t size) override { put_ += size; }
+  std::string_view text(size_t key, int32_t value) override {
+    FUZZ_CHECK(key < fuzzKeys().size());
+    text_ = textOf(key, value);
+    return text_;
+  }
+  void annotation(std::string_view text) override { places.push_back({put_, std::string(text)}); }
+  std::vector<std::pair<size_t, std::string>> places;
+
+ private:
+  size_t put_ = 0;
+  std::string text_;
+};
+
+// The model: the stream as JSON texts one after another, each parsed by
+// recursive descent as JSON's grammar has it, the scan started again after
+// a fault as the rule says.
 class Model {
  public:
-  explicit Model(const std::string& line) : s_(line) {}
+  explicit Model(const std::string& log) : s_(log) {}
 
-  // The line with the members added; valid() says whether it was all JSON.
+  // The stream with the members and texts added; allValid() says whether
+  // it was all JSON texts and blanks.
   std::string run() {
     size_t i = 0;
-    while (i < s_.size() && (s_[i] == ' ' || s_[i] == '\t')) ++i;
-    if (i < s_.size() && (s_[i] == '{' || s_[i] == '[')) {
-      valid_ = value(&i, 0);
-      if (valid_) {
-        while (i < s_.size() && blank(s_[i])) ++i;
-        valid_ = i == s_.size();
+    size_t bom = 0;
+    while (bom < 3 && bom < s_.size() && s_[bom] == "\xef\xbb\xbf"[bom]) ++bom;
+    if (bom == 3) {
+      i = 3;
+    } else if (bom > 0) {
+      // The start of a byte order mark alone: that line is no JSON.
+      all_ = false;
+      i = bom < s_.size() ? pass(bom) : bom;
+    }
+    while (i < s_.size()) {
+      const char c = s_[i];
+      if (between(c)) {
+        ++i;
+        continue;
       }
+      if (!startsValue(c)) {
+        all_ = false;
+        i = pass(i);
+        continue;
+      }
+      if (value(&i, 0)) continue;
+      all_ = false;
+      const size_t f = fault_;
+      if (f >= s_.size()) break;
+      i = s_[f] == '\x1e' || startsLine(f) ? f : pass(f);
     }
     std::string out;
     size_t copied = 0;
     for (const auto& insertion : inserted_) {
+      FUZZ_CHECK(insertion.first >= copied);
       out.append(s_, copied, insertion.first - copied);
       out += insertion.second;
       copied = insertion.first;
@@ -100,56 +146,182 @@ class Model {
     out.append(s_, copied, std::string::npos);
     return out;
   }
-  bool valid() const { return valid_; }
+  bool allValid() const { return all_; }
 
  private:
-  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool between(char c) { return blank(c) || c == '\x1e'; }
   static bool digit(char c) { return c >= '0' && c <= '9'; }
+  static bool startsValue(char c) {
+    return c == '{' || c == '[' || c == '"' || c == '-' || digit(c) || c == 't' || c == 'f' ||
+           c == 'n';
+  }
+  // Where the line of i ends (its newline, or the end).
+  size_t pass(size_t i) const {
+    const size_t newline = s_.find('\n', i);
+    return newline == std::string::npos ? s_.size() : newline;
+  }
+  // Whether only blanks stand before i on its line.
+  bool startsLine(size_t i) const {
+    while (i > 0 && (s_[i - 1] == ' ' || s_[i - 1] == '\t' || s_[i - 1] == '\r')) --i;
+    return i == 0 || s_[i - 1] == '\n';
+  }
   void blanks(size_t* i) const {
     while (*i < s_.size() && blank(s_[*i])) ++*i;
   }
   bool at(size_t i, char c) const { return i < s_.size() && s_[i] == c; }
+  bool refuse(size_t i) {
+    fault_ = i;
+    return false;
+  }
+
+  // The length of the well-formed UTF-8 sequence at i, or 0 with *bad the
+  // first byte that makes it not: the bounds as Unicode's table of
+  // well-formed byte sequences gives them, written out here.
+  size_t utf8(size_t i, size_t* bad) const {
+    const unsigned char c = static_cast<unsigned char>(s_[i]);
+    size_t length;
+    unsigned char low = 0x80, high = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) {
+      length = 2;
+    } else if (c == 0xe0) {
+      length = 3, low = 0xa0;
+    } else if (c == 0xed) {
+      length = 3, high = 0x9f;
+    } else if (c >= 0xe1 && c <= 0xef) {
+      length = 3;
+    } else if (c == 0xf0) {
+      length = 4, low = 0x90;
+    } else if (c == 0xf4) {
+      length = 4, high = 0x8f;
+    } else if (c >= 0xf1 && c <= 0xf3) {
+      length = 4;
+    } else {
+      *bad = i;
+      return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+      const size_t j = i + k;
+      if (j >= s_.size()) {
+        *bad = j;
+        return 0;
+      }
+      const unsigned char d = static_cast<unsigned char>(s_[j]);
+      if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xbf)) {
+        *bad = j;
+        return 0;
+      }
+    }
+    return length;
+  }
 
   // A string from its opening quote; *raw gets what is between the quotes,
-  // *escaped whether a backslash is in it.
-  bool string(size_t* i, std::string* raw, bool* escaped) {
+  // *escaped whether a backslash is in it. A value's text goes through the
+  // text rule: decoded, each escape one byte, each UTF-8 byte as it is,
+  // what was whole before a fault given to it and then abandoned.
+  bool string(size_t* i, std::string* raw, bool* escaped, bool isValue) {
     ++*i;
     const size_t start = *i;
     *escaped = false;
+    std::string view;
+    std::vector<size_t> from;  // where in s_ each byte of view starts
+    size_t viewEnd = start;    // where in s_ the bytes after view's start
+    bool ok = false;
     while (*i < s_.size()) {
       const unsigned char c = static_cast<unsigned char>(s_[*i]);
       if (c == '"') {
         raw->assign(s_, start, *i - start);
-        ++*i;
-        return true;
+        ok = true;
+        break;
       }
-      if (c < 0x20) return false;
+      if (c < 0x20) {
+        fault_ = *i;
+        break;
+      }
       if (c == '\\') {
         *escaped = true;
+        const size_t backslash = *i;
         ++*i;
-        if (*i >= s_.size()) return false;
-        const char e = s_[*i];
-        if (e == 'u') {
-          for (int k = 0; k < 4; ++k) {
-            ++*i;
-            if (*i >= s_.size() || !isxdigit(static_cast<unsigned char>(s_[*i]))) return false;
-          }
-        } else if (!strchr("\"\\/bfnrt", e) || e == 0) {
-          return false;
+        if (*i >= s_.size()) {
+          fault_ = *i;
+          break;
         }
-        ++*i;
+        const char e = s_[*i];
+        char decoded = e;
+        if (e == 'u') {
+          unsigned unit = 0;
+          bool digits = true;
+          for (int k = 0; k < 4 && digits; ++k) {
+            ++*i;
+            if (*i >= s_.size() || !isxdigit(static_cast<unsigned char>(s_[*i]))) {
+              fault_ = *i;
+              digits = false;
+              break;
+            }
+            const char h = static_cast<char>(tolower(static_cast<unsigned char>(s_[*i])));
+            unit = unit * 16 + static_cast<unsigned>(digit(h) ? h - '0' : h - 'a' + 10);
+          }
+          if (!digits) break;
+          decoded = unit < 0x80 ? static_cast<char>(unit) : '\x80';
+        } else if (e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+          decoded = e == 'b' ? '\b' : e == 'f' ? '\f' : e == 'n' ? '\n' : e == 'r' ? '\r' : '\t';
+        } else if (e != '"' && e != '\\' && e != '/') {
+          fault_ = *i;
+          break;
+        }
+        view += decoded;
+        from.push_back(backslash);
+        viewEnd = ++*i;
         continue;
       }
       if (c < 0x80) {
-        ++*i;
+        view += static_cast<char>(c);
+        from.push_back(*i);
+        viewEnd = ++*i;
         continue;
       }
-      const size_t length = zelname::utf8Length(
-          reinterpret_cast<const unsigned char*>(s_.data()) + *i, s_.size() - *i);
-      if (length == 0) return false;
+      size_t bad = 0;
+      const size_t length = utf8(*i, &bad);
+      if (length == 0) {
+        // The bytes of the sequence before the bad one went to the text.
+        for (size_t j = *i; j < bad; ++j) {
+          view += s_[j];
+          from.push_back(j);
+        }
+        viewEnd = bad;
+        fault_ = bad;
+        break;
+      }
+      for (size_t j = 0; j < length; ++j) {
+        view += s_[*i + j];
+        from.push_back(*i + j);
+      }
       *i += length;
+      viewEnd = *i;
     }
-    return false;
+    if (!ok && *i >= s_.size()) fault_ = s_.size();
+    if (isValue) {
+      // The place after view's last byte; an escape cut short by a fault
+      // went to no byte of view.
+      from.push_back(viewEnd);
+      std::vector<std::string> names;
+      for (const auto& key : fuzzKeys()) names.push_back(key.name);
+      zelname::FieldScanner rule(names);
+      TextPlaces places;
+      rule.feed(view.data(), view.size(), places);
+      if (ok) {
+        rule.finish(places);
+      } else {
+        rule.abandon(places);
+      }
+      for (const auto& place : places.places) {
+        FUZZ_CHECK(place.first <= view.size());
+        const std::string json = zelname::jsonString(place.second.data(), place.second.size());
+        inserted_.push_back({from[place.first], "(" + json.substr(1, json.size() - 2) + ")"});
+      }
+    }
+    if (ok) ++*i;
+    return ok;
   }
 
   // A JSON number: *integer when it has no fraction or exponent.
@@ -161,20 +333,20 @@ class Model {
     } else if (j < s_.size() && digit(s_[j])) {
       while (j < s_.size() && digit(s_[j])) ++j;
     } else {
-      return false;
+      return refuse(j);
     }
     *integer = true;
     if (at(j, '.')) {
       *integer = false;
       ++j;
-      if (!(j < s_.size() && digit(s_[j]))) return false;
+      if (!(j < s_.size() && digit(s_[j]))) return refuse(j);
       while (j < s_.size() && digit(s_[j])) ++j;
     }
     if (at(j, 'e') || at(j, 'E')) {
       *integer = false;
       ++j;
       if (at(j, '+') || at(j, '-')) ++j;
-      if (!(j < s_.size() && digit(s_[j]))) return false;
+      if (!(j < s_.size() && digit(s_[j]))) return refuse(j);
       while (j < s_.size() && digit(s_[j])) ++j;
     }
     *i = j;
@@ -250,10 +422,10 @@ class Model {
   }
 
   bool value(size_t* i, size_t depth) {
-    if (*i >= s_.size()) return false;
+    if (*i >= s_.size()) return refuse(*i);
     const char c = s_[*i];
     if (c == '{' || c == '[') {
-      if (depth == zelname::JsonFieldScanner::kMaxDepth) return false;
+      if (depth == zelname::JsonFieldScanner::kMaxDepth) return refuse(*i);
       ++*i;
       blanks(i);
       if (at(*i, c == '{' ? '}' : ']')) {
@@ -276,19 +448,21 @@ class Model {
           ++*i;
           return true;
         }
-        return false;
+        return refuse(*i);
       }
     }
     if (c == '"') {
       std::string raw;
       bool escaped;
-      return string(i, &raw, &escaped);
+      return string(i, &raw, &escaped, true);
     }
     for (const char* literal : {"true", "false", "null"}) {
-      if (s_.compare(*i, strlen(literal), literal) == 0) {
-        *i += strlen(literal);
-        return true;
+      if (c != literal[0]) continue;
+      for (size_t k = 1; literal[k] != '\0'; ++k) {
+        if (!at(*i + k, literal[k])) return refuse(*i + k);
       }
+      *i += strlen(literal);
+      return true;
     }
     bool integer;
     return number(i, &integer);
@@ -299,9 +473,10 @@ class Model {
     blanks(i);
     std::string name;
     bool escaped;
-    if (!at(*i, '"') || !string(i, &name, &escaped)) return false;
+    if (!at(*i, '"')) return refuse(*i);
+    if (!string(i, &name, &escaped, false)) return false;
     blanks(i);
-    if (!at(*i, ':')) return false;
+    if (!at(*i, ':')) return refuse(*i);
     ++*i;
     blanks(i);
     int key = -1;
@@ -313,15 +488,19 @@ class Model {
     int32_t parsed = 0;
     bool isNumber = false;
     if (key >= 0 && at(start, '"')) {
-      std::string raw;
-      bool rawEscaped;
-      size_t j = start;
-      isNumber = string(&j, &raw, &rawEscaped) && !rawEscaped && readNumber(raw, &parsed);
+      // The string as it stands, read apart from the text rule.
+      size_t j = start + 1;
+      while (j < s_.size() && s_[j] != '"' && s_[j] != '\\' &&
+             static_cast<unsigned char>(s_[j]) >= 0x20 && static_cast<unsigned char>(s_[j]) < 0x80)
+        ++j;
+      isNumber = at(j, '"') && readNumber(s_.substr(start + 1, j - start - 1), &parsed);
     } else if (key >= 0 && start < s_.size() && (s_[start] == '-' || digit(s_[start]))) {
       size_t j = start;
       bool integer = false;
+      const size_t fault = fault_;
       isNumber =
           number(&j, &integer) && integer && readNumber(s_.substr(start, j - start), &parsed);
+      fault_ = fault;
     }
     if (!value(i, depth)) return false;
     if (isNumber) {
@@ -337,46 +516,56 @@ class Model {
   }
 
   const std::string s_;
-  bool valid_ = false;
+  bool all_ = true;
+  size_t fault_ = 0;
   std::vector<std::pair<size_t, std::string>> inserted_;
 };
+
+// What the fuzzer builds a log of when the first byte's top bit is set: each
+// byte one of these, so the pieces of a member, a name, a field of the text
+// rule and every bound of UTF-8's table come together within a few bytes.
+const std::vector<std::string>& tokens() {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> t = {"{\"a\":\"", "\",\"cmd\":5}",
+                                  "{\"",       "\":1,\"cmd\":5}",
+                                  "[\"",       "cmd=5\"]",
+                                  "\n",        "\"",
+                                  "\\",        "u",
+                                  "x",         " "};
+    // Lead bytes at and around each bound, then the continuation bounds.
+    for (const int b :
+         {0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xe1, 0xec, 0xed, 0xee, 0xef, 0xf0, 0xf1, 0xf3, 0xf4, 0xf5,
+          0xf6, 0xf7, 0xf8, 0xfb, 0xfc, 0xfe, 0xff, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf}) {
+      t.push_back(std::string(1, static_cast<char>(b)));
+    }
+    return t;
+  }();
+  return all;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const unsigned step = data[0] % 17 + 1;
-  const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
-
-  std::string want;
-  std::vector<bool> validLines;
-  for (size_t from = 0; from <= log.size();) {
-    size_t newline = log.find('\n', from);
-    const bool last = newline == std::string::npos;
-    if (last) newline = log.size();
-    Model model(log.substr(from, newline - from));
-    want += model.run();
-    validLines.push_back(model.valid());
-    if (!last) want += '\n';
-    from = newline + 1;
+  std::string log;
+  if (data[0] & 0x80) {
+    for (size_t i = 1; i < size; ++i) log += tokens()[data[i] % tokens().size()];
+  } else {
+    log.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   }
 
+  Model model(log);
+  const std::string want = model.run();
   const std::string whole = annotate(log, 0);
   FUZZ_CHECK(whole == want);
   FUZZ_CHECK(annotate(log, step) == whole);
   FUZZ_CHECK(annotate(whole, step) == whole);
-
-  // A valid line stays valid, once the members are in.
-  size_t line = 0;
-  for (size_t from = 0; from <= whole.size(); ++line) {
-    size_t newline = whole.find('\n', from);
-    if (newline == std::string::npos) newline = whole.size();
-    Model again(whole.substr(from, newline - from));
+  // A stream of valid texts stays one, once the members and texts are in.
+  if (model.allValid()) {
+    Model again(whole);
     again.run();
-    FUZZ_CHECK(line < validLines.size());
-    if (validLines[line]) FUZZ_CHECK(again.valid());
-    from = newline + 1;
+    FUZZ_CHECK(again.allValid());
   }
-  FUZZ_CHECK(line == validLines.size());
   return 0;
 }

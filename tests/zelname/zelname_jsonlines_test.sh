@@ -2,16 +2,20 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
 # zelname --annotate --json through the built tool, judged by python3's json
-# rather than by anything of zelname's: every line python3 finds valid JSON
-# comes out valid JSON, its members in order, with exactly the "KEY_text"
-# members the rule gives (a model of the rule over the parsed members), and
-# is the input again once those are taken out; lines that are not JSON come
-# out as they went in; crafted lines and random ones written to zelname's
-# pipe in odd chunks; annotating twice is annotating once. Then: each line
-# goes out before the next is written, a read error is reported as in text
-# mode, and a 256 MiB string member and a 256 MiB run of blanks held after a
-# value each pass in a few MiB. First, the examples of the documents given
-# print what they show.
+# rather than by anything of zelname's: a stream of JSON texts of every
+# layout (one a line, several on a line, over many lines, after an RS, after
+# a byte order mark), with lines that are not JSON and texts broken off
+# among them, comes out with each text valid JSON, its members in order,
+# with exactly the "KEY_text" members and the "(TEXT)"s in its strings the
+# rules give (a model of the rules over the parsed texts, the text rule as
+# a regular expression on the decoded strings), and is the input again once
+# those are taken out; what is not a text comes out as it went in; crafted
+# texts and random ones written to zelname's pipe in odd chunks; annotating
+# twice is annotating once. Then: each line goes out before the next is
+# written, a read error is reported as in text mode, and a 256 MiB string
+# member, a 256 MiB run of blanks held after a value, a text over 256 Mi
+# lines and a string of 128 MiB of fields and escapes each pass in a few
+# MiB. First, the examples of the documents given print what they show.
 # Usage: zelname_jsonlines_test.sh DOCUMENT... -- [EMULATOR...] ZELNAME
 #   (the python3 checks skip without python3)
 # Needs: python3
@@ -62,17 +66,25 @@ zelname = sys.argv[2:]
 KEYS = {"cmd": "cmd", "rat": "rat", "ret": "ret", "msg": "msg", "subtype": "subtype", "CMD": "cmd"}
 ARGS = ["--annotate", "--json", "--only", "cmd", "rat", "ret", "msg", "subtype", "CMD=cmd"]
 NUMBER = re.compile(r"[+-]?(0[xX][0-9A-Fa-f]+|[0-9]+)\Z")
+# The text rule, as the perl benchmark writes it, on a string as JSON
+# decodes it; exact for the strings made below.
+NAMES = "|".join(KEYS)
+FIELD = re.compile(r"(?:(?<![A-Za-z0-9_])(?P<k1>%s)[ \t]*[=:]|(?P<q>[\"'])(?P<k2>%s)(?P=q)[ \t]*:)"
+                   r"[ \t]*(?:(?P<q2>[\"'])(?P<n1>[+-]?(?:0[xX][0-9A-Fa-f]+|[0-9]+))(?P=q2)"
+                   r"|(?P<n2>[+-]?(?:0[xX][0-9A-Fa-f]+|[0-9]+)))(?![A-Za-z0-9_])(?![.:/-][0-9])"
+                   % (NAMES, NAMES))
+DECODER = json.JSONDecoder(object_pairs_hook=list)
 
 
 def reject(constant):
     raise ValueError(constant)
 
 
-def parse(line):
+def parse(text):
     """The members of every object as lists of pairs, in order, or None."""
     try:
-        return json.loads(line.decode("utf-8"), object_pairs_hook=list, parse_constant=reject)
-    except (ValueError, UnicodeDecodeError, RecursionError):
+        return json.loads(text, object_pairs_hook=list, parse_constant=reject)
+    except (ValueError, RecursionError):
         return None
 
 
@@ -91,8 +103,24 @@ def number(value):
     return n if -2**31 <= n < 2**31 else None
 
 
+def fields(string, added):
+    """string with the texts of its fields; added gets each "(TEXT)"."""
+    out, at = [], 0
+    for m in FIELD.finditer(string):
+        key = m.group("k1") or m.group("k2")
+        n = number(m.group("n1") or m.group("n2"))
+        text = table.get((KEYS[key], n)) if n is not None else None
+        if text is None or string.startswith("(%s)" % text, m.end()):
+            continue
+        out.append(string[at:m.end()] + "(%s)" % text)
+        at = m.end()
+        added.append(b"(" + text.encode() + b")")
+    return "".join(out) + string[at:]
+
+
 def model(doc, added):
-    """doc with the members the rule adds; added gets each one's JSON."""
+    """doc with the members and texts the rules add; added gets each one's
+    bytes, in the order of the text."""
     if isinstance(doc, list) and doc and all(isinstance(p, tuple) and len(p) == 2 for p in doc):
         out = []
         for i, (name, value) in enumerate(doc):
@@ -106,7 +134,31 @@ def model(doc, added):
         return out
     if isinstance(doc, list):
         return [model(v, added) for v in doc]
+    if isinstance(doc, str):
+        return fields(doc, added)
     return doc
+
+
+def inserted_only(source, out, pieces):
+    """Whether out is source with pieces inserted, in their order (a piece
+    may also stand in the source: each way is tried)."""
+    ends = [0]
+    for piece in pieces:
+        ends.append(ends[-1] + len(piece))
+    todo, seen = [(0, 0)], set()
+    while todo:
+        i, k = todo.pop()  # source[:i] and pieces[:k] make out[:j]
+        if (i, k) in seen:
+            continue
+        seen.add((i, k))
+        j = i + ends[k]
+        if i == len(source) and k == len(pieces) and j == len(out):
+            return True
+        if k < len(pieces) and out.startswith(pieces[k], j):
+            todo.append((i, k + 1))
+        if i < len(source) and j < len(out) and source[i] == out[j]:
+            todo.append((i + 1, k))
+    return False
 
 
 def annotate(data, chunks=None):
@@ -140,24 +192,41 @@ CRAFTED = [
     '{"é":"日本語","cmd":1,"ret":"-1"}'.encode(),
     b'{}', b'[]', b'{"a":{},"b":[],"cmd":2}', b'  \t{"cmd":3}',
     b'{"cmd":29}', b'{"rat":99}', b'{"subtype":' + b'9' * 40 + b'}',
+    b'{"MESSAGE":"handle cmd=5 rat: 1","cmd":5}', b'["cmd=5","\\ncmd=5","x\\"cmd\\":\\"7\\""]',
+    b'{\n  "cmd": 5,\n  "event": {\n    "rat": "0x1"\n  }\n}', b'"cmd=5"', b'5', b'true',
 ]
-NOT_JSON = [b'cmd=5 rat=1', b'"cmd":5', b'x{"cmd":5}', b'\r{"cmd":5}', b'',
-            b'{"cmd":5', b'{"cmd":5,', b'{"cmd":5]', b'{"cmd":5}{"cmd":5}', b'{"cmd":05}',
-            b'{"cmd":NaN}', b'{"a":"\xff","cmd":5}', b'{"cmd":5} x']
+# Lines that are no JSON text, each between texts: they pass as they came.
+NOT_JSON = [b'cmd=5 rat=1', b'x{"cmd":5}', b'12-23 22:29:12.345 I tag: cmd=5 {"cmd":5}',
+            b'}', b'] {"cmd":5}', b"{'cmd':5}", b'{cmd:5}', b'NaN {"cmd":5}']
+# Texts that stop being JSON, each on a line of its own, and what is left of
+# each once they have: the next line is read as if they were not there.
+BROKEN = [b'{"cmd":5,}', b'{"cmd":05}', b'{"a":"\xff","cmd":5}', b'{"a":"\\u12","cmd":5}',
+          b'{"cmd":5:1}', b'[1,]', b'{"a":tru}']
+FRAGMENTS = ["handle", "cmd=%d", "rat: %d", "'ret':'%d'", '"msg": %d', "subtype =\t%d", "CMD=0x%x",
+             "xcmd=%d", "cmd=%d.5", "cmd=1:%d", "cmd=%da", "rat=-%d", "é", "\n", "日本", "\t", "\\",
+             "cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)", "rat=%d(wrong)", '"cmd":"%d"', "=", ":"]
+
+
+def message(rng):
+    """A string of the text rule's fields among other words."""
+    words = [rng.choice(FRAGMENTS) for _ in range(rng.randrange(1, 6))]
+    return " ".join(w % rng.randint(0, 30) if "%" in w else w for w in words)
 
 
 def pieces(rng, depth=0):
-    """A random JSON value, of the members and values the rule is about: at
-    the top, an object or an array."""
-    roll = rng.random() * (0.35 if depth == 0 else 1)
+    """A random JSON value, of the members and values the rules are about:
+    mostly, at the top, an object or an array."""
+    roll = rng.random() * (0.4 if depth == 0 else 1)
     if depth < 4 and roll < 0.25:
         members = []
         for _ in range(rng.randrange(8)):
-            name = rng.choice(list(KEYS) + ["cmd_text", "rat_text", "x", "time", "Cmd"])
+            name = rng.choice(list(KEYS) + ["cmd_text", "rat_text", "x", "time", "Cmd", "cmd=5"])
             members.append(b'"%s"%s:%s%s' % (name.encode(), blank(rng), blank(rng), pieces(rng, depth + 1)))
         return b"{" + blank(rng) + (blank(rng) + b"," + blank(rng)).join(members) + blank(rng) + b"}"
     if depth < 4 and roll < 0.35:
         return b"[" + b",".join(pieces(rng, depth + 1) for _ in range(rng.randrange(4))) + b"]"
+    if roll < 0.5:
+        return json.dumps(message(rng), ensure_ascii=rng.random() < 0.5).encode()
     return rng.choice([
         b"%d" % rng.randint(-3, 30), b"-0", b"%d" % rng.choice([2**31 - 1, 2**31, -2**31, -2**31 - 1]),
         b"5.0", b"1e1", b"-2.5E-3", b"true", b"false", b"null", b'"%d"' % rng.randint(0, 30),
@@ -166,51 +235,70 @@ def pieces(rng, depth=0):
 
 
 def blank(rng):
-    return rng.choice([b"", b"", b"", b" ", b"\t", b"  ", b" \r"])
+    return rng.choice([b"", b"", b"", b" ", b"\t", b"  ", b" \r", b"\n", b"\n  ", b"\r\n"])
 
 
+# The stream as jq reads one: a byte order mark, then texts one a line,
+# several on a line, over many lines, each after an RS or not, with lines
+# that are not JSON and texts broken off among them. Each part is (kind,
+# bytes): "text" for a JSON text, "as is" for what must come out as it went.
 rng = random.Random(32)
-lines = CRAFTED + NOT_JSON + [pieces(rng) for _ in range(3000)]
-lines = [l for l in lines if l[:1] in b"{[" or parse(l) is None] + [b"5", b'"x"']
-data = b"\n".join(lines) + b"\n"
+parts = [("as is", "\ufeff".encode())]
+texts = CRAFTED + [pieces(rng) for _ in range(3000)]
+rng.shuffle(texts)
+for i, text in enumerate(texts):
+    if i % 7 == 3:
+        parts.append(("as is", rng.choice(NOT_JSON) + b"\n"))
+    if i % 11 == 5:
+        parts.append(("as is", rng.choice(BROKEN) + b"\n"))
+    if i % 5 == 1:
+        parts.append(("as is", b"\x1e"))
+    core = text.strip(b" \t\r\n")
+    start = text.index(core)
+    parts += [("as is", text[:start]), ("text", core), ("as is", text[start + len(core):])]
+    parts.append(("as is", rng.choice([b"\n", b"\n", b"\n", b" ", b"\r\n", b"\n\n"])))
+data = b"".join(p for _, p in parts)
 got = annotate(data, chunks=True)
 problems = []
-out_lines = got.split(b"\n")
-if len(out_lines) != len(lines) + 1 or out_lines[-1] != b"":
-    problems.append("%d lines out for %d in" % (len(out_lines) - 1, len(lines)))
-valid = members = 0
-for line, out in zip(lines, out_lines):
-    doc = parse(line)
-    starts = line.lstrip(b" \t")[:1] in (b"{", b"[")
-    if doc is None or not starts:
-        if not starts and out != line:
-            problems.append("not JSON, changed: %r -> %r" % (line, out))
+at = valid = added_total = 0
+out = got.decode("utf-8", "surrogateescape")
+for kind, part in parts:
+    if kind == "as is":
+        expected = part.decode("utf-8", "surrogateescape")
+        if not out.startswith(expected, at):
+            problems.append("at %d: %r, want %r as it went in" % (at, out[at:at + 60], expected))
+            break
+        at += len(expected)
         continue
-    valid += 1
+    doc = parse(part.decode("utf-8"))
+    if doc is None:
+        problems.append("a text of the test that is no JSON: %r" % part)
+        break
+    try:
+        got_doc, end = DECODER.raw_decode(out, at)
+    except ValueError:
+        problems.append("at %d: no JSON text out for %r: %r" % (at, part, out[at:at + 80]))
+        break
     added = []
     want = model(doc, added)
-    members += len(added)
-    if parse(out) != want:
-        problems.append("%r -> %r, want the members of %r" % (line, out, want))
-        continue
-    rest = out  # the added members taken out, in order, give the line back
-    at = 0
-    for member in added:
-        found = rest.find(member, at)
-        if found < 0:
-            break
-        rest = rest[:found] + rest[found + len(member):]
-        at = found
-    if rest != line:
-        problems.append("%r -> %r: not the line once the members are out" % (line, out))
+    if got_doc != want:
+        problems.append("%r -> %r, want %r" % (part, out[at:end], want))
+    # What was added taken out, in order, gives the text back.
+    if not inserted_only(part, out[at:end].encode("utf-8", "surrogateescape"), added):
+        problems.append("%r -> %r: not the text once what was added is out" % (part, out[at:end]))
+    valid += 1
+    added_total += len(added)
+    at = end
+if not problems and at != len(out):
+    problems.append("more out than went in: %r" % out[at:at + 60])
 if annotate(got) != got:
     problems.append("annotated twice is not annotated once")
 for p in problems[:20]:
     print("  " + p)
-print("  %d lines, %d valid JSON, %d members added" % (len(lines), valid, members))
-sys.exit(1 if problems or members < 1000 else 0)
+print("  %d texts among %d bytes, %d members and texts added" % (valid, len(data), added_total))
+sys.exit(1 if problems or added_total < 1000 else 0)
 EOF
-result "valid JSON lines stay valid with exactly the members of the rule; twice is once"
+result "JSON texts of any layout stay valid with exactly what the rules add; twice is once"
 
 # The default keys include the enumerations' names; KEY=KIND as in text mode.
 printf '{"zel_cmd_enum_type":5,"ZelRetType":"-1","CMD":5}\n' >"$work/in"
@@ -283,12 +371,19 @@ for what, parts, tail in [
         ("a 256 MiB string member", [(b'{"rat":1,"s":"', 1), (b"x" * mib, 256), (b'","cmd":5}\n', 1)],
          b'"cmd":5,"cmd_text":"ZEL_REQUEST_DEREG_ROLE_CMD"}\n'),
         ("256 MiB of blanks after a value", [(b'{"cmd":5', 1), (b" " * mib, 256), (b'}\n', 1)],
-         b" " * 100 + b"}\n")]:
+         b" " * 100 + b"}\n"),
+        # However a text is laid out: over 256 Mi lines, and a string of
+        # 128 MiB of fields and escapes, each field's text put in.
+        ("one text over 256 Mi lines", [(b'{"cmd":5,', 1), (b"\n" * mib, 256), (b'"rat":1}\n', 1)],
+         b'\n"rat":1,"rat_text":"rat_wlan"}\n'),
+        ("a string of 128 MiB of fields and escapes",
+         [(b'{"a":"', 1), (b"cmd=5 \\n\\u0020" * (mib // 16), 128), (b'","cmd":5}\n', 1)],
+         b'cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) \\n\\u0020","cmd":5,"cmd_text":"ZEL_REQUEST_DEREG_ROLE_CMD"}\n')]:
     peak, ok = peak_of(parts, tail)
     print("  %s: peak resident size %d KiB (of every child so far), output %s" % (what, peak, ok))
     results.append(ok and peak < 32 * 1024)
 sys.exit(0 if all(results) else 1)
 EOF
-result "live lines, a read error, and flat memory for 256 MiB members and blanks"
+result "live lines, a read error, and flat memory for 256 MiB members, blanks, lines and fields"
 
 finish

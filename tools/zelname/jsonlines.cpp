@@ -13,7 +13,50 @@ namespace zelname {
 
 namespace {
 
-inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// JSON's blanks, in a text and between texts: a newline is one too, so a
+// text may take any number of lines.
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The blanks that may stand before a line's first byte.
+inline bool lineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// RFC 7464's record separator, before each text of a JSON text sequence.
+constexpr char kRs = '\x1e';
+
+// The UTF-8 byte order mark some writers put before the first text.
+constexpr unsigned char kBom[3] = {0xef, 0xbb, 0xbf};
+
+inline bool startsValue(char c) {
+  return c == '{' || c == '[' || c == '"' || c == '-' || isDigit(c) || c == 't' || c == 'f' ||
+         c == 'n';
+}
+
+// The next '=' or ':' at or after p, or end, eight bytes a step.
+inline const char* nextSeparator(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  while (end - p >= 8) {
+    uint64_t bytes;
+    memcpy(&bytes, p, 8);
+    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
+    if (found != 0) return firstFound(p, found);
+    p += 8;
+  }
+  while (p < end && *p != '=' && *p != ':') ++p;
+  return p;
+}
+
+inline unsigned hexValue(char c) {
+  return isDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// Whether a text must be escaped in a JSON string.
+inline bool needsEscape(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
 
 inline const char* skipBlanks(const char* p, const char* end) {
   while (p < end && blank(*p)) ++p;
@@ -64,9 +107,31 @@ inline bool continuesString(unsigned char c) {
 
 inline bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// The lead byte c of a UTF-8 sequence: what is left of it and the range of
+// its next byte, or false when c starts none.
+inline bool utf8Lead(unsigned char c, uint8_t* left, unsigned char* low, unsigned char* high) {
+  *low = 0x80;
+  *high = 0xbf;
+  if (c >= 0xc2 && c <= 0xdf) {
+    *left = 1;
+  } else if (c >= 0xe0 && c <= 0xef) {
+    *left = 2;
+    if (c == 0xe0) *low = 0xa0;   // not overlong
+    if (c == 0xed) *high = 0x9f;  // no surrogate
+  } else if (c >= 0xf0 && c <= 0xf4) {
+    *left = 3;
+    if (c == 0xf0) *low = 0x90;   // not overlong
+    if (c == 0xf4) *high = 0x8f;  // not past U+10FFFF
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys) : keys_(std::move(keys)) {
+JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys)
+    : keys_(std::move(keys)), textScanner_(keys_) {
   for (const std::string& key : keys_) {
     if (key.size() > longestKey_) longestKey_ = key.size();
     textNames_.push_back(key + "_text");
@@ -77,6 +142,7 @@ JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys) : keys_(std::m
     const std::string& key = keys_[i];
     byLength_[key.size()].push_back(static_cast<int>(i));
     lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
+    keyEnds_[static_cast<unsigned char>(key.back())] = true;
   }
 }
 
@@ -107,31 +173,57 @@ bool JsonFieldScanner::push(bool object) {
 
 void JsonFieldScanner::pop() {
   --depth_;
-  // Past the top-level value, the rest of the line passes as it is.
-  state_ = depth_ == 0 ? State::kPass : State::kAfterValue;
+  state_ = depth_ == 0 ? State::kBetween : State::kAfterValue;
 }
 
-void JsonFieldScanner::fault() {
-  state_ = State::kPass;
+bool JsonFieldScanner::mayHoldField(const char* p, const char* end) const {
+  // A field is a key, its closing quote if it has one, blanks, then the
+  // separator: most separators in a log's strings (a time's, a URL's) come
+  // after a byte that ends no key.
+  for (const char* at = nextSeparator(p, end); at < end; at = nextSeparator(at + 1, end)) {
+    const char* q = at;
+    while (q > p && (q[-1] == ' ' || q[-1] == '\t')) --q;
+    if (q > p && (q[-1] == '"' || q[-1] == '\'')) --q;
+    if (q > p && keyEnds_[static_cast<unsigned char>(q[-1])]) return true;
+  }
+  return false;
+}
+
+bool JsonFieldScanner::startsLine(const char* p) const {
+  const char* q = p;
+  while (q > chunk_ && lineBlank(q[-1])) --q;
+  return q > chunk_ ? q[-1] == '\n' : atLineStart_;
+}
+
+void JsonFieldScanner::fault(const char* p) {
+  if (inText_) endText(false);
   depth_ = 0;
   valueKey_ = memberKey_ = -1;
+  // A line cut short, then a text on the next line: the text starts where
+  // the grammar refused it, and the cut line alone gets nothing more.
+  state_ = *p == kRs || startsLine(p) ? State::kBetween : State::kPass;
 }
 
-void JsonFieldScanner::startValue(char first) {
+bool JsonFieldScanner::startValue(const char* p) {
+  const char first = *p;
   valueKey_ = memberKey_;
   memberKey_ = -1;
   switch (first) {
     case '"':
       state_ = State::kString;
       inName_ = false;
+      inText_ = false;
       escape_ = utf8Left_ = 0;
       integer_ = true;
       number_.reset();
-      return;
+      return true;
     case '{':
     case '[':
-      if (!push(first == '{')) fault();
-      return;
+      if (!push(first == '{')) {
+        fault(p);
+        return false;
+      }
+      return true;
     case 't':
       literal_ = "true";
       break;
@@ -143,8 +235,8 @@ void JsonFieldScanner::startValue(char first) {
       break;
     default:
       if (first != '-' && !isDigit(first)) {
-        fault();
-        return;
+        fault(p);
+        return false;
       }
       state_ = State::kNumber;
       numberPart_ = first == '-'   ? NumberPart::kMinus
@@ -155,10 +247,11 @@ void JsonFieldScanner::startValue(char first) {
         number_.reset();
         number_.feed(&first, 1);
       }
-      return;
+      return true;
   }
   state_ = State::kLiteral;
   literalAt_ = 1;
+  return true;
 }
 
 void JsonFieldScanner::nameEnded() {
@@ -216,14 +309,11 @@ int JsonFieldScanner::decideAhead(const char* p, const char* end, size_t key) co
 void JsonFieldScanner::putMember(size_t key, std::string_view text, FieldSink& sink) const {
   // ,"KEY_text":" made once; most texts need no escape.
   const std::string& start = memberStarts_[key];
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7f || c == '"' || c == '\\') {
-      sink.put(start.data(), start.size() - 1);
-      const std::string json = jsonString(text.data(), text.size());
-      sink.put(json.data(), json.size());
-      return;
-    }
+  if (needsEscape(text)) {
+    sink.put(start.data(), start.size() - 1);
+    const std::string json = jsonString(text.data(), text.size());
+    sink.put(json.data(), json.size());
+    return;
   }
   sink.put(start.data(), start.size());
   sink.put(text.data(), text.size());
@@ -231,6 +321,7 @@ void JsonFieldScanner::putMember(size_t key, std::string_view text, FieldSink& s
 }
 
 const char* JsonFieldScanner::scanString(const char* p, const char* end) {
+  // A member's name: its bytes kept up to a key's length.
   while (p < end) {
     if (escape_ != 0) {
       const char c = *p;
@@ -240,12 +331,12 @@ const char* JsonFieldScanner::scanString(const char* p, const char* end) {
         } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
           escape_ = 0;
         } else {
-          fault();
+          fault(p);
           return p;
         }
       } else {
         if (!isHex(c)) {
-          fault();
+          fault(p);
           return p;
         }
         escape_ = escape_ == 2 ? 0 : escape_ - 1;
@@ -256,7 +347,7 @@ const char* JsonFieldScanner::scanString(const char* p, const char* end) {
     if (utf8Left_ != 0) {
       const unsigned char c = static_cast<unsigned char>(*p);
       if (c < utf8Low_ || c > utf8High_) {
-        fault();
+        fault(p);
         return p;
       }
       --utf8Left_;
@@ -269,55 +360,230 @@ const char* JsonFieldScanner::scanString(const char* p, const char* end) {
     p = stringSpecial(p, end);
     if (p > run) {
       const size_t size = static_cast<size_t>(p - run);
-      if (inName_) {
-        if (nameLength_ < sizeof name_) {
-          memcpy(name_ + nameLength_, run,
-                 size < sizeof name_ - nameLength_ ? size : sizeof name_ - nameLength_);
-        }
-        nameLength_ += size;
-      } else if (valueKey_ >= 0) {
-        number_.feed(run, size);
+      if (nameLength_ < sizeof name_) {
+        memcpy(name_ + nameLength_, run,
+               size < sizeof name_ - nameLength_ ? size : sizeof name_ - nameLength_);
       }
+      nameLength_ += size;
     }
     if (p == end) break;
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c == '"') {
-      if (inName_) {
-        nameEnded();
-      } else {
-        state_ = State::kAfterValue;
-      }
+      nameEnded();
       return p + 1;
     }
     if (c < 0x20) {
-      fault();
+      fault(p);
       return p;
     }
-    // A backslash, or a byte of UTF-8: no key has one, no number either.
-    if (inName_) {
-      nameEscaped_ = true;
-    } else if (valueKey_ >= 0) {
-      number_.invalidate();
-    }
+    // A backslash, or a byte of UTF-8: no key has one.
+    nameEscaped_ = true;
     if (c == '\\') {
       escape_ = 1;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      utf8Left_ = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      utf8Left_ = 2;
-      if (c == 0xe0) utf8Low_ = 0xa0;   // not overlong
-      if (c == 0xed) utf8High_ = 0x9f;  // no surrogate
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      utf8Left_ = 3;
-      if (c == 0xf0) utf8Low_ = 0x90;   // not overlong
-      if (c == 0xf4) utf8High_ = 0x8f;  // not past U+10FFFF
-    } else {
-      fault();
+    } else if (!utf8Lead(c, &utf8Left_, &utf8Low_, &utf8High_)) {
+      fault(p);
       return p;
     }
     ++p;
   }
   return p;
+}
+
+const char* JsonFieldScanner::scanValue(const char* p, const char* end, FieldSink& sink) {
+  if (!inText_) {
+    // Most strings are plain bytes, whole in the chunk, and most hold no
+    // separator, so no field: the text scanner sees only the others.
+    const char* const q = stringSpecial(p, end);
+    if (q < end && *q == '"') {
+      if (valueKey_ >= 0) number_.feed(p, static_cast<size_t>(q - p));
+      if (mayHoldField(p, q)) {
+        sink.put(from_, static_cast<size_t>(p - from_));
+        textSink_.reset();
+        textSink_.fed = static_cast<uint64_t>(q - p);
+        textScanner_.feed(p, static_cast<size_t>(q - p), textSink_);
+        textScanner_.finish(textSink_);
+        from_ = q;
+      }
+      state_ = State::kAfterValue;
+      return q + 1;
+    }
+    // Else the string's bytes go through the text scanner as they come.
+    sink.put(from_, static_cast<size_t>(p - from_));
+    from_ = p;
+    textSink_.reset();
+    inText_ = true;
+  }
+  // The bytes from run on are checked and not yet fed.
+  const char* run = p;
+  const auto feedRun = [&]() {
+    if (p > run) {
+      textSink_.fed += static_cast<uint64_t>(p - run);
+      textScanner_.feed(run, static_cast<size_t>(p - run), textSink_);
+    }
+    from_ = p;
+  };
+  while (p < end) {
+    if (escape_ != 0) {
+      const char c = *p;
+      if (escape_ == 1) {
+        if (c == 'u') {
+          escape_ = 5;  // four hexadecimal digits to come
+          unit_ = 0;
+        } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
+          escape_ = 0;
+        } else {
+          fault(p);
+          return p;
+        }
+      } else {
+        if (!isHex(c)) {
+          fault(p);
+          return p;
+        }
+        unit_ = static_cast<uint16_t>(unit_ << 4 | hexValue(c));
+        escape_ = escape_ == 2 ? 0 : escape_ - 1;
+      }
+      escaped_[escapedSize_++] = c;
+      from_ = run = ++p;
+      if (escape_ == 0) escapeEnded();
+      continue;
+    }
+    if (utf8Left_ != 0) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c < utf8Low_ || c > utf8High_) {
+        feedRun();
+        fault(p);
+        return p;
+      }
+      --utf8Left_;
+      utf8Low_ = 0x80;
+      utf8High_ = 0xbf;
+      ++p;
+      continue;
+    }
+    const char* const plain = p;
+    p = stringSpecial(p, end);
+    if (valueKey_ >= 0 && p > plain) number_.feed(plain, static_cast<size_t>(p - plain));
+    if (p == end) break;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"') {
+      feedRun();
+      endText(true);
+      state_ = State::kAfterValue;
+      return p + 1;
+    }
+    // A backslash, or a byte of UTF-8: no number has one.
+    if (valueKey_ >= 0) number_.invalidate();
+    if (c == '\\') {
+      feedRun();
+      escaped_[0] = '\\';
+      escapedSize_ = 1;
+      escape_ = 1;
+      from_ = run = ++p;
+      continue;
+    }
+    if (c < 0x20 || !utf8Lead(c, &utf8Left_, &utf8Low_, &utf8High_)) {
+      feedRun();
+      fault(p);
+      return p;
+    }
+    ++p;
+  }
+  feedRun();
+  return p;
+}
+
+void JsonFieldScanner::escapeEnded() {
+  // The character the escape stands for, as the text rule reads it: past
+  // ASCII, a byte that is no word byte, blank, quote or separator.
+  char c;
+  switch (escaped_[1]) {
+    case 'u':
+      c = unit_ < 0x80 ? static_cast<char>(unit_) : '\x80';
+      break;
+    case 'b':
+      c = '\b';
+      break;
+    case 'f':
+      c = '\f';
+      break;
+    case 'n':
+      c = '\n';
+      break;
+    case 'r':
+      c = '\r';
+      break;
+    case 't':
+      c = '\t';
+      break;
+    default:  // '"', '\\' and '/' stand for themselves
+      c = escaped_[1];
+      break;
+  }
+  textSink_.escaped(textSink_.fed, escaped_, escapedSize_);
+  ++textSink_.fed;
+  escapedSize_ = 0;
+  textScanner_.feed(&c, 1, textSink_);
+}
+
+void JsonFieldScanner::endText(bool closed) {
+  if (closed) {
+    textScanner_.finish(textSink_);
+  } else {
+    textScanner_.abandon(textSink_);
+  }
+  // An escape cut short goes out after what the text scanner held.
+  if (escapedSize_ > 0) textSink_.out->put(escaped_, escapedSize_);
+  escapedSize_ = 0;
+  inText_ = false;
+}
+
+void JsonFieldScanner::TextSink::put(const char* data, size_t size) {
+  const uint64_t from = put_;
+  put_ += size;
+  size_t done = 0;
+  // Each escape's byte goes out as the escape was written.
+  while (first_ < escapes_.size() && escapes_[first_].at < put_) {
+    const Escape& escape = escapes_[first_++];
+    const size_t at = static_cast<size_t>(escape.at - from);
+    if (at > done) out->put(data + done, at - done);
+    out->put(escape.raw, escape.size);
+    done = at + 1;
+  }
+  if (size > done) out->put(data + done, size - done);
+  if (first_ == escapes_.size()) {
+    escapes_.clear();
+    first_ = 0;
+  } else if (first_ >= 64 && first_ * 2 >= escapes_.size()) {
+    escapes_.erase(escapes_.begin(), escapes_.begin() + static_cast<ptrdiff_t>(first_));
+    first_ = 0;
+  }
+}
+
+void JsonFieldScanner::TextSink::annotation(std::string_view text) {
+  out->put("(", 1);
+  if (needsEscape(text)) {
+    const std::string json = jsonString(text.data(), text.size());
+    out->put(json.data() + 1, json.size() - 2);
+  } else {
+    out->put(text.data(), text.size());
+  }
+  out->put(")", 1);
+}
+
+void JsonFieldScanner::TextSink::escaped(uint64_t at, const char* raw, size_t size) {
+  Escape escape;
+  escape.at = at;
+  escape.size = static_cast<uint8_t>(size);
+  memcpy(escape.raw, raw, size);
+  escapes_.push_back(escape);
+}
+
+void JsonFieldScanner::TextSink::reset() {
+  escapes_.clear();
+  first_ = 0;
+  put_ = 0;
+  fed = 0;
 }
 
 const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
@@ -326,7 +592,7 @@ const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
     switch (numberPart_) {
       case NumberPart::kMinus:
         if (!isDigit(c)) {
-          fault();
+          fault(p);
           return p;
         }
         numberPart_ = c == '0' ? NumberPart::kZero : NumberPart::kInteger;
@@ -356,7 +622,7 @@ const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
       case NumberPart::kPoint:
       case NumberPart::kESign:
         if (!isDigit(c)) {
-          fault();
+          fault(p);
           return p;
         }
         numberPart_ =
@@ -369,7 +635,7 @@ const char* JsonFieldScanner::scanNumber(const char* p, const char* end) {
         } else if (isDigit(c)) {
           numberPart_ = NumberPart::kExponent;
         } else {
-          fault();
+          fault(p);
           return p;
         }
         ++p;
@@ -415,10 +681,10 @@ const char* JsonFieldScanner::members(const char* p, const char* end, FieldSink&
     }
     const char c = *at;
     if (c == '"') {
-      startValue(c);
-      p = scanString(at + 1, end);
+      startValue(at);
+      p = scanValue(at + 1, end, sink);
     } else if (c == '-' || isDigit(c)) {
-      startValue(c);
+      startValue(at);
       p = scanNumber(at + 1, end);
     } else {
       state_ = State::kValue;
@@ -442,18 +708,20 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
       case State::kPass: {
         const void* const newline = memchr(p, '\n', static_cast<size_t>(end - p));
         if (newline == nullptr) return end;
-        state_ = State::kLineStart;
+        state_ = State::kBetween;
         p = static_cast<const char*>(newline) + 1;
         continue;
       }
-      case State::kLineStart:
-        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+      case State::kBetween:
+        while (p < end && (blank(*p) || *p == kRs)) ++p;
         if (p == end) return p;
-        if (*p == '{' || *p == '[') {
-          push(*p == '{');
-        } else if (*p != '\n') {
+        if (!startsValue(*p)) {
+          // Not JSON: a line of another kind among the texts, or what
+          // follows a text on its line.
           state_ = State::kPass;
+          continue;
         }
+        startValue(p);  // at depth 0, always one
         ++p;
         continue;
       case State::kObjectFirst:
@@ -494,13 +762,13 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
           ++p;
           continue;
         }
-        fault();
+        fault(p);
         continue;
       case State::kAfterName:
         p = skipBlanks(p, end);
         if (p == end) return p;
         if (*p != ':') {
-          fault();
+          fault(p);
           continue;
         }
         state_ = State::kValue;
@@ -515,11 +783,10 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
           ++p;
           continue;
         }
-        startValue(*p);
-        if (state_ != State::kPass) ++p;
+        if (startValue(p)) ++p;
         continue;
       case State::kString:
-        p = scanString(p, end);
+        p = inName_ ? scanString(p, end) : scanValue(p, end, sink);
         if (state_ == State::kAfterValue) {
           valueEnded(p, end, sink);
           if (held_ != Held::kNone) return p;
@@ -540,10 +807,15 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
         if (literal_[literalAt_] == '\0') {
           state_ = State::kAfterValue;
         } else if (p < end) {
-          fault();
+          fault(p);
         }
         continue;
       case State::kAfterValue:
+        if (depth_ == 0) {
+          // A text that is no object or array: the next may follow.
+          state_ = State::kBetween;
+          continue;
+        }
         p = skipBlanks(p, end);
         if (p == end) return p;
         if (*p == ',') {
@@ -551,7 +823,7 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
         } else if (*p == (inObject() ? '}' : ']')) {
           pop();
         } else {
-          fault();
+          fault(p);
           continue;
         }
         ++p;
@@ -663,26 +935,49 @@ void JsonFieldScanner::release(bool addMember, FieldSink& sink) {
 void JsonFieldScanner::feed(const char* data, size_t size, FieldSink& sink) {
   const char* p = data;
   const char* const end = data + size;
-  from_ = data;
+  from_ = chunk_ = data;
+  textSink_.out = &sink;
+  // The byte order mark is skipped over (and passed on); its start alone is
+  // no JSON.
+  while (bom_ < sizeof kBom && p < end) {
+    if (static_cast<unsigned char>(*p) == kBom[bom_]) {
+      ++bom_;
+      ++p;
+      continue;
+    }
+    if (bom_ > 0) state_ = State::kPass;
+    bom_ = sizeof kBom;
+  }
   while (p < end) p = held_ != Held::kNone ? stepHeld(p, end, sink) : step(p, end, sink);
   if (held_ == Held::kNone) sink.put(from_, static_cast<size_t>(end - from_));
-  from_ = nullptr;
+  const char* q = end;
+  while (q > data && lineBlank(q[-1])) --q;
+  if (q > data) atLineStart_ = q[-1] == '\n';
+  from_ = chunk_ = nullptr;
 }
 
 void JsonFieldScanner::finish(FieldSink& sink) {
-  // A line cut short by the end of the stream is not JSON: what is held
+  // A text cut short by the end of the stream is not JSON: what is held
   // goes out as it came.
-  if (held_ != Held::kNone) release(false, sink);
-  reset();
+  abandon(sink);
 }
 
 void JsonFieldScanner::abandon(FieldSink& sink) {
   if (held_ != Held::kNone) release(false, sink);
+  if (inText_) {
+    textSink_.out = &sink;
+    endText(false);
+  }
   reset();
 }
 
 void JsonFieldScanner::reset() {
-  state_ = State::kLineStart;
+  state_ = State::kBetween;
+  bom_ = 0;
+  atLineStart_ = true;
+  inText_ = false;
+  escapedSize_ = 0;
+  escape_ = utf8Left_ = 0;
   depth_ = 0;
   valueKey_ = memberKey_ = -1;
   held_ = Held::kNone;

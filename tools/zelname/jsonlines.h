@@ -18,40 +18,58 @@
 
 namespace zelname {
 
-// A line whose first byte that is not a space or tab is '{' or '[' is one
-// JSON value; any other line passes as it came. In such a line, every object
-// member, at any depth, whose name is one of the keys exactly as written (no
-// escapes) and whose value is
+// The stream is read as jq reads one: JSON texts one after another, any
+// number to a line or one over many lines, with blanks (space, tab, CR,
+// newline) between them and in them as JSON allows, an RS byte (0x1e, as
+// RFC 7464's sequences write one before each text) counted as a blank
+// between texts, and a UTF-8 byte order mark at the stream's start skipped
+// over. In each text, every object member, at any depth, whose name is one
+// of the keys exactly as written (no escapes) and whose value is
 // - a JSON integer (no fraction, no exponent; -0 is 0), or
 // - a string of nothing but a number as --annotate reads one ("5", "-1",
 //   "0x5", "+3", "007"; no blanks, no escapes),
 // in the 32-bit range, with a text, is followed right after its value by
 // ,"KEY_text":"TEXT" (TEXT JSON-escaped), unless the next member of that
-// object is named KEY_text exactly as written, whatever its value: the line
-// annotated twice is the line annotated once. Every byte passes unchanged,
-// so a valid line stays valid with exactly the members added.
+// object is named KEY_text exactly as written, whatever its value: the
+// stream annotated twice is the stream annotated once.
+//
+// The text of every string value (not of a member's name) is also read by
+// FieldScanner's rule, as a stream of its own: the rule sees the string
+// decoded, each escape as the one character it stands for (\n a newline,
+// \" a quote, \u003d an '=', a \u past ASCII one byte that is no word
+// byte, blank or quote), and "(TEXT)" goes right after each field it finds
+// (after the whole escape a field's closing quote is written as),
+// JSON-escaped as the string needs it; "(TEXT)" already there, as its
+// escapes decode, gets nothing more. Every byte of the input passes
+// unchanged, so a valid text stays valid with exactly the members and the
+// "(TEXT)"s added.
 //
 // The member is decided by what follows the value: '}' adds it, ',' and the
 // next member's name add it at the name's first byte that differs from
 // KEY_text (a closing quote early or late, or any byte a string may hold
-// there), and anything else, the line's end included, adds nothing. Most
-// often the chunk holds those bytes and the member goes at once; else they
-// are held (blanks, the comma, the quote, as runs of one byte each, and the
-// length of KEY_text matched so far), so a run of blanks of any length costs
-// nothing. At the kMaxHeldRuns + 1st run the member is added without waiting
-// for the name: only a value followed by blanks that change bytes that often
-// and then by KEY_text gets a second one, which a second pass leaves alone.
+// there), and anything else adds nothing. Most often the chunk holds those
+// bytes and the member goes at once; else they are held (blanks, the comma,
+// the quote, as runs of one byte each, and the length of KEY_text matched
+// so far), so a run of blanks of any length costs nothing. At the
+// kMaxHeldRuns + 1st run the member is added without waiting for the name:
+// only a value followed by blanks that change bytes that often and then by
+// KEY_text gets a second one, which a second pass leaves alone.
 //
-// A line that stops being JSON (a byte out of JSON's grammar, UTF-8 that is
-// not well-formed, the line's end before the value's, nesting deeper than
-// kMaxDepth) passes on unchanged from there: what was held goes out as it
-// came, and nothing more is added to that line. What follows the top-level
-// value on its line passes as it came.
+// Where a text stops being JSON (a byte out of JSON's grammar, UTF-8 that
+// is not well-formed, nesting deeper than kMaxDepth, the stream's end
+// inside it) what was held goes out as it came, what was added before
+// stands, and the rest of that line passes as it came; the scan starts
+// again at the next line, between texts. A fault at the first byte of a
+// line that is not a blank starts it there instead, and an RS starts it at
+// the RS, so a line cut short costs that line only. Between texts, a byte
+// that starts no JSON value makes the rest of its line pass as it came: a
+// line that is not JSON (a plain log line among the texts) passes whole.
 //
 // The scanner holds the name of the member being read up to a key's length,
-// the number it is parsing and the nesting as one bit a level, so a line of
-// any length goes through in flat memory, and each byte goes out as soon as
-// what it decides has arrived (at the latest, the end of its line).
+// the number it is parsing, the nesting as one bit a level and what
+// FieldScanner holds of a string (with each escape among it), so a text of
+// any length and layout goes through in flat memory, and each byte goes
+// out as soon as what it decides has arrived.
 class JsonFieldScanner final : public StreamScanner {
  public:
   // Each key nonempty and at most FieldScanner::kMaxKeyLength bytes; the
@@ -69,8 +87,8 @@ class JsonFieldScanner final : public StreamScanner {
 
  private:
   enum class State : uint8_t {
-    kLineStart,    // blanks before the line's first byte
-    kPass,         // not JSON, no longer JSON, or past the value: to the newline
+    kBetween,      // between texts: blanks, RS, or a text's first byte
+    kPass,         // not JSON or no longer JSON: to the newline
     kObjectFirst,  // after '{': a name or '}'
     kObjectNext,   // after ',' in an object: a name
     kAfterName,    // before ':'
@@ -103,11 +121,19 @@ class JsonFieldScanner final : public StreamScanner {
   // The same for one byte while bytes are held.
   const char* stepHeld(const char* p, const char* end, FieldSink& sink);
   const char* scanString(const char* p, const char* end);
+  // A string value from p, its text through textScanner_.
+  const char* scanValue(const char* p, const char* end, FieldSink& sink);
+  // The escape in escape_ and escaped_ is whole: its character to the text.
+  void escapeEnded();
+  // The string value being read ends (closed: at its closing quote, else at
+  // a fault or the stream's end): what the text scanner holds goes out.
+  void endText(bool closed);
   const char* scanNumber(const char* p, const char* end);
   bool push(bool object);
   void pop();
   bool inObject() const { return (nesting_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
-  void startValue(char first);
+  // The value whose first byte is at p: false when none starts there.
+  bool startValue(const char* p);
   // The value just ended before p: its member goes now if the chunk's
   // bytes from p decide it, else they are held.
   void valueEnded(const char* p, const char* end, FieldSink& sink);
@@ -116,7 +142,12 @@ class JsonFieldScanner final : public StreamScanner {
   int decideAhead(const char* p, const char* end, size_t key) const;
   void putMember(size_t key, std::string_view text, FieldSink& sink) const;
   void nameEnded();
-  void fault();
+  // p is the byte the grammar refuses: the scan goes on from the next line,
+  // or from p itself when it is an RS or a line's first byte but blanks.
+  void fault(const char* p);
+  bool startsLine(const char* p) const;
+  // Whether a plain string's bytes may hold a field of the text rule.
+  bool mayHoldField(const char* p, const char* end) const;
   void lineEnded();
   void release(bool addMember, FieldSink& sink);
   bool holdRun(char c);
@@ -129,8 +160,9 @@ class JsonFieldScanner final : public StreamScanner {
   size_t longestKey_ = 0;
   std::vector<std::vector<int>> byLength_;
   uint64_t lengthsByFirstByte_[256] = {};
+  bool keyEnds_[256] = {};  // the last bytes of the keys
 
-  State state_ = State::kLineStart;
+  State state_ = State::kBetween;
   uint64_t nesting_[kMaxDepth / 64] = {};  // bit set: an object
   size_t depth_ = 0;
 
@@ -167,7 +199,44 @@ class JsonFieldScanner final : public StreamScanner {
   size_t runCount_ = 0;
   size_t nameMatched_ = 0;  // Held::kName: textNames_[heldKey_]'s bytes so far
 
-  const char* from_ = nullptr;  // in feed(): the chunk's bytes not yet put
+  const char* from_ = nullptr;   // in feed(): the chunk's bytes not yet put
+  const char* chunk_ = nullptr;  // in feed(): the chunk's first byte
+  // Whether the stream before the chunk ends with a newline and blanks (or
+  // is empty): a fault at the chunk's first bytes is then at a line's start.
+  bool atLineStart_ = true;
+  uint8_t bom_ = 0;  // the bytes of the byte order mark seen; 3: past it
+
+  // The text of a string value, as FieldScanner reads it: plain bytes and
+  // UTF-8 as they are, an escape as one byte, its character. The sink
+  // between them writes each escape back as it was written.
+  class TextSink final : public FieldSink {
+   public:
+    void put(const char* data, size_t size) override;
+    std::string_view text(size_t key, int32_t value) override { return out->text(key, value); }
+    void annotation(std::string_view text) override;
+    // An escape fed to the text scanner as the byte at offset fed.
+    void escaped(uint64_t fed, const char* raw, size_t size);
+    void reset();
+
+    FieldSink* out = nullptr;
+    uint64_t fed = 0;  // the bytes given to the text scanner
+
+   private:
+    struct Escape {
+      uint64_t at;  // its byte's offset in what the text scanner was fed
+      uint8_t size;
+      char raw[6];
+    };
+    std::vector<Escape> escapes_;  // in order, from first_ on not yet put
+    size_t first_ = 0;
+    uint64_t put_ = 0;  // the bytes the text scanner has put
+  };
+  FieldScanner textScanner_;
+  TextSink textSink_;
+  bool inText_ = false;  // a string value's text is being fed
+  char escaped_[6];      // the escape read so far
+  uint8_t escapedSize_ = 0;
+  uint16_t unit_ = 0;  // a \u's code unit so far
 };
 
 }  // namespace zelname
