@@ -350,7 +350,7 @@ zelname_gives "a long kind keeps the kind list" 2 "" "zelname: unknown kind $sho
 
 # Usage errors: the reason on one line, then where to look, and status 2.
 zelname_gives "no arguments"            2 "" "zelname: missing KIND (one of: $kinds)${nl}$try" --
-zelname_gives "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$try" -- --lis
+zelname_gives "unknown long option"     2 "" "zelname: unrecognized option '--lisp'${nl}$try" -- --lisp
 zelname_gives "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
 zelname_gives "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: $kinds)${nl}$try" -- MSG 1
 zelname_gives "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: $kinds)${nl}$try" -- --list colour
@@ -505,9 +505,9 @@ file_cases=(
   "- among FILEs is standard input, in its place|a.log - b.log|0|$cmd5${nl}$msg6${nl}$rat1|"
   "no FILE: standard input|cmd|0|$msg6|"
   "KEYs before and after the FILEs|request=cmd a.log tech=rat b.log|0|$cmd5${nl}$rat1|"
-  "a missing FILE among good ones|a.log nosuch.log b.log|1|$cmd5${nl}$rat1|zelname: 'nosuch.log': No such file or directory"
-  "a folder among FILEs|dir a.log|1|$cmd5|zelname: 'dir': Is a directory"
-  "two missing FILEs, a message each|nosuch1 a.log nosuch2|1|$cmd5|zelname: 'nosuch1': No such file or directory${nl}zelname: 'nosuch2': No such file or directory"
+  "a missing FILE among good ones|a.log nosuch.log b.log|1|$cmd5${nl}$rat1|zelname: nosuch.log: No such file or directory"
+  "a folder among FILEs|dir a.log|1|$cmd5|zelname: dir: Is a directory"
+  "two missing FILEs, a message each|nosuch1 a.log nosuch2|1|$cmd5|zelname: nosuch1: No such file or directory${nl}zelname: nosuch2: No such file or directory"
   "a KEY does not run from one FILE into the next|key_cut key_rest|0|x cmd=5|"
   "a NUMBER does not run from one FILE into the next|number_cut number_rest|0|${cmd5}0|"
   "a FILE named like a KIND, as ./NAME|./cmd|0|state=2(suspended)|"
@@ -517,6 +517,8 @@ file_cases=(
   "a FILE named like KEY=KIND, as ./NAME|./x=cmd|0|ret=-1(ZEL_RET_ERROR)|"
   "--only with KEYs and FILEs|--only rat a.log b.log|0|cmd=5${nl}$rat1|"
   "-- ends the options before a FILE|-- a.log|0|$cmd5|"
+  "a FILE whose name needs quotes is named in them|a.log no=such.log|1|$cmd5|zelname: 'no=such.log': No such file or directory"
+  "a FILE whose name is - after ./ is a file|./-|1||zelname: ./-: No such file or directory"
 )
 cd "$files" || die "cd $files"
 for each in "${file_cases[@]}"; do
@@ -609,6 +611,119 @@ result "--match: an invalid ERE is a usage error naming it ($(head -n 1 "$work/e
 result "--match: the invalid one of several is named"
 zelname_gives "--match without --annotate" 2 "" "zelname: --match goes with --annotate$nl$try" -- --match=x cmd 5
 zelname_gives "--match without its ERE" 2 "" "zelname: option '--match' requires an argument$nl$try" -- --annotate --match
+
+# Long options by a unique prefix, as getopt_long takes them; each option
+# of --help's Options: block, each of its prefixes. A prefix of one option is
+# that option, as the error for a wrong argument names it ("--li=x": option
+# '--list' doesn't allow an argument; "--ma" at the end: option '--match'
+# requires an argument); a prefix of several is ambiguous, naming them.
+mapfile -t long_options < <("${zelname[@]}" --help | sed -n '/^Options:$/,/^$/p' |
+  sed -nE 's/^ +(-[[:alnum:]], )?--([[:alnum:]-]+)(\[?=)?.*/\2 \3/p')
+((${#long_options[@]} >= 7)) || fail "--help's Options: block: ${long_options[*]}"
+prefix_faults=()
+for each in "${long_options[@]}"; do
+  name=${each% *} argument=${each#* }
+  for ((length = 1; length <= ${#name}; ++length)); do
+    prefix=${name:0:length} sharing=()
+    for other in "${long_options[@]}"; do
+      [[ ${other% *} == "$prefix"* ]] && sharing+=("${other% *}")
+    done
+    if ((${#sharing[@]} > 1)) && [[ $prefix != "$name" ]]; then
+      "${zelname[@]}" "--$prefix" </dev/null >/dev/null 2>"$work/err"
+      status=$? message=$(head -n 1 "$work/err")
+      named=yes
+      for other in "${sharing[@]}"; do [[ $message == *" '--$other'"* ]] || named=no; done
+      [[ $status == 2 && $message == "zelname: option '--$prefix' is ambiguous; possibilities:"* && $named == yes ]] ||
+        prefix_faults+=("--$prefix: $message")
+      continue
+    fi
+    case $argument in
+      '') args=("--$prefix=x") want="zelname: option '--$name' doesn't allow an argument" ;;
+      =) args=(--annotate "--$prefix") want="zelname: option '--$name' requires an argument" ;;
+      *) continue ;; # an optional argument: nothing to tell it by here
+    esac
+    "${zelname[@]}" "${args[@]}" </dev/null >/dev/null 2>"$work/err"
+    status=$? message=$(head -n 1 "$work/err")
+    [[ $status == 2 && $message == "$want" ]] || prefix_faults+=("${args[*]}: $message")
+  done
+done
+[[ ${#prefix_faults[@]} == 0 ]]
+result "each prefix of the ${#long_options[@]} long options taken or ambiguous${prefix_faults:+: ${prefix_faults[*]}}"
+# What a prefix does is what its option does.
+stdin=$work/values
+zelname_gives "--js is --json"          1 "$("${zelname[@]}" --json msg <"$stdin")" '' -- --js msg
+zelname_gives "--l is --list"           0 "$("${zelname[@]}" --list rat)" '' -- --l rat
+printf 'cmd=5 rat=1\nmsg=6\n' >"$work/prefixed"
+stdin=$work/prefixed
+zelname_gives "--ann --on --mat ERE is --annotate --only --match ERE" 0 "cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1${nl}msg=6" '' -- \
+  --ann --on cmd --mat 'rat'
+zelname_gives "--ann --mat=ERE"         0 "cmd=5 rat=1${nl}msg=6(ZEL_REQUEST_BRING_RAT_UP_MSG)" '' -- --ann --mat=msg
+stdin=/dev/null
+zelname_gives "--ver is --version"      0 "$("${zelname[@]}" --version)" '' -- --ver
+zelname_gives "a name and more is no prefix" 2 "" "zelname: unrecognized option '--jsonl'${nl}$try" -- --jsonl msg 6
+zelname_gives "a prefix in other case is none" 2 "" "zelname: unrecognized option '--JS'${nl}$try" -- --JS msg 6
+zelname_gives "--help=x is an error"    2 "" "zelname: option '--help' doesn't allow an argument${nl}$try" -- --help=x
+
+# A FILE, or standard input, that is the regular file standard output
+# appends to, is refused as cat refuses it, so that a log copied onto its
+# own end cannot grow without end; the others are still read. Each case
+# runs under a size limit and a timeout, so a missing check fails rather
+# than filling the disk. Harmless: the output truncated by > first, an empty
+# input, another file, /dev/null, a pipe.
+own=$work/own
+mkdir -p "$own"
+# CASE | COMMAND (run in $own with the files fresh) | STATUS | STDERR |
+# FILE:CONTENT, the file the command writes to as it must be after it
+own_cases=(
+  "a FILE that is the output|zelname --annotate big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "the others still read, in order|zelname --annotate a.log big.log b.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5${nl}$cmd5${nl}$rat1"
+  "standard input that is the output|zelname --annotate <big.log >>big.log|1|zelname: -: input file is output file|big.log:cmd=5"
+  "- that is the output|zelname --annotate a.log - <big.log >>big.log|1|zelname: -: input file is output file|big.log:cmd=5${nl}$cmd5"
+  "--json: a FILE that is the output|zelname --annotate --json big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "--match: a FILE that is the output|zelname --annotate --match=cmd big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "another name of the output file|zelname --annotate link.log >>big.log|1|zelname: link.log: input file is output file|big.log:cmd=5"
+  "VALUEs from the output file|zelname msg <values.txt >>values.txt|1|zelname: -: input file is output file|values.txt:6"
+  "read and written on one descriptor|zelname --annotate <>big.log >&0|1|zelname: -: input file is output file|big.log:cmd=5"
+  "the output emptied by > first|zelname --annotate big.log >big.log|0||big.log:"
+  "an empty FILE appended to itself|zelname --annotate empty.log >>empty.log|0||empty.log:"
+  "another file|zelname --annotate big.log >>a.log|0||a.log:cmd=5${nl}$cmd5"
+  "/dev/null|zelname --annotate big.log >/dev/null|0||big.log:cmd=5"
+  "a pipe|zelname --annotate big.log > >(cat >/dev/null)|0||big.log:cmd=5"
+  "VALUEs from another file|zelname msg <values.txt >>a.log|0||a.log:cmd=5${nl}ZEL_REQUEST_BRING_RAT_UP_MSG"
+)
+for each in "${own_cases[@]}"; do
+  IFS='|' read -r name command want_status want_err want_file <<<"${each//$nl/$'\x01'}"
+  want_file=${want_file//$'\x01'/$nl}
+  written=${want_file%%:*} want_file=${want_file#*:}
+  rm -f "$own"/*
+  printf 'cmd=5\n' >"$own/big.log"
+  ln "$own/big.log" "$own/link.log"
+  cp "$files/a.log" "$files/b.log" "$own/"
+  : >"$own/empty.log"
+  printf '6\n' >"$own/values.txt"
+  (
+    cd "$own" || exit 99
+    zelname() { "${zelname[@]}" "$@"; }
+    ulimit -f 1024
+    # shellcheck disable=SC2294 # the command line is the case's own
+    eval "$command"
+  ) 2>"$work/err" &
+  job=$!
+  (sleep 20 && kill -9 $job 2>/dev/null) &
+  watchdog=$!
+  wait $job
+  status=$?
+  kill $watchdog 2>/dev/null
+  wait $watchdog 2>/dev/null
+  got_file=$(cat "$own/$written")
+  if [[ $status == "$want_status" && $(cat "$work/err") == "$want_err" && $got_file == "$want_file" ]]; then
+    ok "its own output: $name"
+  else
+    fail "its own output: $name: status $status (want $want_status); stderr: $(head -c 300 "$work/err")"
+    echo "  $written: $(head -c 300 <<<"$got_file")"
+    echo "  want:     $want_file"
+  fi
+done
 
 # Write errors name their cause; a broken pipe ends the run as in coreutils.
 if [[ -w /dev/full ]]; then
