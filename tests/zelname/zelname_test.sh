@@ -528,6 +528,51 @@ for each in "${file_cases[@]}"; do
   stdin=$files/stdin zelname_gives "--annotate: $name" "$want_status" "$want_out" "$want_err" -- --annotate $operands
 done
 cd - >/dev/null || die "cd back"
+# Each rule that tells a KEY from a FILE, at its edges and from both sides:
+# every FILE here exists and holds msg=6, standard input holds cmd=5, so the
+# output says which one an operand was read as. The KEY's bound is 64 bytes
+# (--help's "1 to 64").
+key64=$(printf 'k%.0s' {1..64})
+operands=$work/operands
+mkdir -p "$operands/a"
+# OPERAND | file, key, or the usage error's first line | the fault it shows
+operand_cases=(
+  "cmd|key|a KIND read as a FILE"
+  "zel_cmd_enum_type|key|an enumeration name read as a FILE"
+  "CMD|file|a KIND taken in any case"
+  "cmdx|file|a KIND's start taken for it"
+  "cm|file|a prefix of a KIND taken for it"
+  "x=cmd|key|KEY=KIND read as a FILE"
+  "cmd=|file|an empty WORD after KEY= taken for a KIND"
+  "=|file|a lone = taken for KEY=WORD"
+  "=x|file|an empty KEY before =WORD taken for KEY=WORD"
+  "=cmd|zelname: invalid key '' in '=cmd' (1 to 64 ASCII letters, digits or _)|=KIND read as a FILE, or its empty KEY taken"
+  "x=CMD|zelname: unknown kind 'CMD' in 'x=CMD' (one of: $kinds); a FILE of that name is given as './x=CMD'|KEY=WORD of word bytes read as a FILE"
+  "x=cmd=|file|a WORD with an = taken for a KIND"
+  "x.y=word|file|KEY=WORD with a KEY of other bytes taken for a KEY"
+  "x=wo.rd|file|KEY=WORD with a WORD of other bytes taken for a KEY"
+  "$key64=cmd|key|a KEY of 64 bytes refused"
+  "${key64}k=cmd|zelname: invalid key '${key64}k' in '${key64}k=cmd' (1 to 64 ASCII letters, digits or _)|a KEY of 65 bytes taken"
+  "$key64=word|zelname: unknown kind 'word' in '$key64=word' (one of: $kinds); a FILE of that name is given as './$key64=word'|KEY=WORD of 64 bytes read as a FILE"
+  "${key64}k=word|file|KEY=WORD of 65 bytes, no KEY, refused rather than read"
+  "a/cmd|file|an operand with a / taken for a KEY"
+  "./x=word|file|./KEY=WORD taken for a KEY"
+)
+for each in "${operand_cases[@]}"; do
+  IFS='|' read -r operand want why <<<"$each"
+  printf 'msg=6\n' >"$operands/$operand"
+  (cd "$operands" && printf 'cmd=5\n' | "${zelname[@]}" --annotate "$operand" >"$work/out" 2>"$work/err")
+  status=$?
+  case $want in
+    file) [[ $status == 0 && $(cat "$work/out") == "$msg6" && ! -s $work/err ]] ;;
+    key) [[ $status == 0 && $(cat "$work/out") == "$cmd5" && ! -s $work/err ]] ;;
+    *) [[ $status == 2 && ! -s $work/out && $(head -n 1 "$work/err") == "$want" ]] ;;
+  esac
+  shown=$operand
+  ((${#operand} > 40)) && shown="${operand:0:8}...(${#operand} bytes)"
+  result "--annotate operand '$shown': ${want:0:60} (else: $why)"
+done
+
 # The unknown KIND of a KEY=WORD is a usage error that says how to give such
 # a FILE.
 zelname_gives "--annotate: KEY=WORD with no such KIND" 2 "" "zelname: unknown kind 'cmnd' in 'request=cmnd' (one of: $kinds); a FILE of that name is given as './request=cmnd'$nl$try" -- --annotate request=cmnd
@@ -609,6 +654,35 @@ result "--match: an invalid ERE is a usage error naming it ($(head -n 1 "$work/e
 "${zelname[@]}" --annotate --match=ok --match='a{1' </dev/null >"$work/out" 2>"$work/err"
 [[ $? == 2 && $(sed -n 1p "$work/err") == "zelname: invalid --match ERE 'a{1': "?* ]]
 result "--match: the invalid one of several is named"
+# --match reads characters by the locale, as grep -E does: in UTF-8, .{3}
+# is three characters of ééé; in C, three bytes. The copy stays byte for
+# byte whatever the locale (an invalid byte, a NUL), and only --match's
+# lines change.
+printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5\n\xff\xc3 cmd=5 \xe9\0x\n' >"$work/utf8"
+stdin=$work/utf8
+utf8_annotated=$(printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n\xff\xc3 cmd=5 \xe9\0x' | tr '\0' '@')
+utf8_plain=$(tr '\0' '@' <"$work/utf8")
+utf8_both=$(printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n\xff\xc3 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) \xe9\0x' | tr '\0' '@')
+# LOCALE | ERE | WANT (NUL as @) | what a fault shows
+locale_cases=(
+  "C.UTF-8|^.{3} cmd|$utf8_annotated|the EREs read bytes in a UTF-8 locale"
+  "C|^.{3} cmd|$utf8_plain|the EREs read characters in the C locale"
+  "C|^.{6} cmd|$utf8_annotated|the C locale's bytes not counted as bytes"
+  "C.UTF-8|^[[:alpha:]]+ |$utf8_annotated|the classes not the locale's"
+  "C.UTF-8|cmd|$utf8_both|a line with invalid UTF-8 not copied or not matched"
+)
+if locale -a 2>/dev/null | grep -qixE 'C\.utf-?8'; then
+  for each in "${locale_cases[@]}"; do
+    IFS='|' read -r locale pattern want why <<<"${each//$nl/$'\x01'}"
+    want=${want//$'\x01'/$nl}
+    got=$(LC_ALL=$locale "${zelname[@]}" --annotate --match="$pattern" <"$stdin" | tr '\0' '@')
+    [[ $got == "$want" ]]
+    result "--match in LC_ALL=$locale: '$pattern'${why:+ (else: $why)}"
+  done
+else
+  fail "no C.UTF-8 locale for --match's locale cases"
+fi
+stdin=/dev/null
 zelname_gives "--match without --annotate" 2 "" "zelname: --match goes with --annotate$nl$try" -- --match=x cmd 5
 zelname_gives "--match without its ERE" 2 "" "zelname: option '--match' requires an argument$nl$try" -- --annotate --match
 
