@@ -560,6 +560,8 @@ operand_cases=(
 )
 for each in "${operand_cases[@]}"; do
   IFS='|' read -r operand want why <<<"$each"
+  shown=$operand
+  ((${#operand} <= 40)) || shown="${operand:0:8}...(${#operand} bytes)"
   printf 'msg=6\n' >"$operands/$operand"
   (cd "$operands" && printf 'cmd=5\n' | "${zelname[@]}" --annotate "$operand" >"$work/out" 2>"$work/err")
   status=$?
@@ -568,8 +570,6 @@ for each in "${operand_cases[@]}"; do
     key) [[ $status == 0 && $(cat "$work/out") == "$cmd5" && ! -s $work/err ]] ;;
     *) [[ $status == 2 && ! -s $work/out && $(head -n 1 "$work/err") == "$want" ]] ;;
   esac
-  shown=$operand
-  ((${#operand} > 40)) && shown="${operand:0:8}...(${#operand} bytes)"
   result "--annotate operand '$shown': ${want:0:60} (else: $why)"
 done
 
