@@ -742,8 +742,8 @@ zelname_gives "--help=x is an error"    2 "" "zelname: option '--help' doesn't a
 # appends to, is refused as cat refuses it, so that a log copied onto its
 # own end cannot grow without end; the others are still read. Each case
 # runs under a size limit and a timeout, so a missing check fails rather
-# than filling the disk. Harmless: the output truncated by > first, an empty
-# input, another file, /dev/null, a pipe.
+# than filling the disk or hanging. Harmless: the output truncated by >
+# first, an empty input, another file, /dev/null, a pipe.
 own=$work/own
 mkdir -p "$own"
 # CASE | COMMAND (run in $own with the files fresh) | STATUS | STDERR |
@@ -777,18 +777,12 @@ for each in "${own_cases[@]}"; do
   printf '6\n' >"$own/values.txt"
   (
     cd "$own" || exit 99
-    zelname() { "${zelname[@]}" "$@"; }
+    zelname() { timeout -s KILL 20 "${zelname[@]}" "$@"; }
     ulimit -f 1024
     # shellcheck disable=SC2294 # the command line is the case's own
     eval "$command"
-  ) 2>"$work/err" &
-  job=$!
-  (sleep 20 && kill -9 $job 2>/dev/null) &
-  watchdog=$!
-  wait $job
+  ) 2>"$work/err"
   status=$?
-  kill $watchdog 2>/dev/null
-  wait $watchdog 2>/dev/null
   got_file=$(cat "$own/$written")
   if [[ $status == "$want_status" && $(cat "$work/err") == "$want_err" && $got_file == "$want_file" ]]; then
     ok "its own output: $name"
