@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # tests/zelname/zelname_man_test.sh on a stand-in zelname: the page made from its
 # --help passes; a page that differs from it by a line, one that man warns
-# about (a word too long to break), or one without its EXIT STATUS section,
+# about (a word too long to break), one without its EXIT STATUS section, or
+# one whose examples are filled (so that 80 columns justify the longest),
 # fails.
 # Usage: man_selftest.sh   (needs help2man and man; skips without them)
 # Needs: help2man man
@@ -38,10 +39,12 @@ chmod +x "$work/zelname"
   die "make-man.sh on the stand-in"
 sed 's/Prints the display text/Prints the text/' "$work/good.1" >"$work/stale.1"
 sed '/^\.SH "EXIT STATUS"/d' "$work/good.1" >"$work/sections.1"
+sed '/^\.SH EXAMPLES/,/^\.SH /{/^\.nf$/d;/^\.fi$/d;}' "$work/good.1" >"$work/filled.1"
 run_checker() { bash "$tests_dir/zelname/zelname_man_test.sh" "$work/zelname" "$work/$1.1"; }
 verdict accept "the page made from --help" '^0 failed$' run_checker good
 verdict reject "a page one line behind --help" '^FAIL .*stale.1 is out of date' run_checker stale
 verdict reject "a page without EXIT STATUS" '^FAIL the page: no section EXIT STATUS' run_checker sections
+verdict reject "a page whose examples are filled" '^FAIL at 80 columns the example is not shown as written: adb logcat' run_checker filled
 export STUB_LONG_WORD=1
 verdict reject "a page man warns about" '^FAIL man --warnings: .*break line' run_checker long
 finish

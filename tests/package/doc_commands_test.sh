@@ -121,6 +121,9 @@ exec tail -n +1 -f "$work/logcat"
 STANDIN
 chmod +x "$work/bin/apt-get" "$work/bin/adb"
 export PATH=$work/bin:$prefix/bin:$PATH ZELUTILS_SUITES=minimal BENCHMARK_MIN_TIME=0.01
+# A home of its own: an install to ~/.local lands in the work folder.
+mkdir -p "$work/home" && HOME=$(cd "$work/home" && pwd) || die "a home in $work"
+export HOME
 export DEB_BUILD_OPTIONS="nocheck parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-4}" DEB_BUILD_PROFILES=nocheck
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-4}
 

@@ -115,6 +115,9 @@ done
 [[ $(readlink "$prefix/$libdir/libzelutils.so.1") == "libzelutils.so.$release" ]] || die "libzelutils.so.1 does not link to the library"
 objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
 [[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
+# The installed completion as bash runs it, completing the installed zelname.
+bash "$(dirname "$0")/../zelname/zelname_completion_test.sh" "$prefix/share/bash-completion/completions/zelname" \
+  "$prefix/bin/zelname" >"$work/completion.log" 2>&1 || { cat "$work/completion.log"; die "the installed completion"; }
 consumers relative "$prefix/$libdir" "$prefix/$includedir"
 
 # The prefix moved elsewhere, as an unpacked or relocated install is: the

@@ -48,22 +48,35 @@ if [[ $# == 3 && $1 == --all ]]; then
       END { print n }
     ' "$source_dir/$doc")
   done
-  # The manual's EXAMPLES: each ".TP" then ".B COMMAND", then its description.
+  # The manual's EXAMPLES: each command, as ".TP" then ".B COMMAND" or as an
+  # unfilled bold line (".nf", "\fBCOMMAND\fR"), then its description. An
+  # EXAMPLES section in which neither form finds a command stops the run, so
+  # a page set another way cannot leave its examples unrun.
   if [[ -f $source_dir/tools/zelname/zelname.1 ]]; then
-    awk -v doc=tools/zelname/zelname.1 -v out="$out" -v n="$n" '
-      function unescape(text) { gsub(/\\-/, "-", text); gsub(/\\e/, "\\", text); gsub(/\\\(co/, "(C)", text); return text }
-      /^\.SH / { examples = ($0 == ".SH EXAMPLES"); desc = ""; next }
-      !examples { next }
-      /^\.TP/ { desc = ""; next }
-      /^\.B / {
-        n++; desc = out "/" n ".desc"
-        print unescape(substr($0, 4)) >(out "/" n ".body"); close(out "/" n ".body")
+    found=$(awk -v doc=tools/zelname/zelname.1 -v out="$out" -v n="$n" '
+      function unescape(text) {
+        gsub(/\\-/, "-", text); gsub(/\\e/, "\\", text); gsub(/\\\(co/, "(C)", text)
+        gsub(/\\&/, "", text); gsub(/\\%/, "", text); return text
+      }
+      function example(command) {
+        n++; found++; desc = out "/" n ".desc"
+        print unescape(command) >(out "/" n ".body"); close(out "/" n ".body")
         printf "" >desc
         printf "%d\t%s\t%d\texample\n", n, doc, NR >>(out "/index.tsv")
-        next
       }
+      /^\.SH / { examples = ($0 == ".SH EXAMPLES"); seen = seen || examples; desc = ""; next }
+      !examples { next }
+      /^\.TP/ { desc = ""; next }
+      /^\.B / { example(substr($0, 4)); next }
+      /^\\fB.*\\f[RP]$/ { command = substr($0, 4); sub(/\\f[RP]$/, "", command); example(command); next }
+      /^\.(nf|fi|RS|RE|PP)$/ || /^\.\\"/ { next }
       desc != "" { print unescape($0) >>desc }
-    ' "$source_dir/tools/zelname/zelname.1"
+      END { print (seen && !found) ? "none" : "ok" }
+    ' "$source_dir/tools/zelname/zelname.1")
+    if [[ $found == none ]]; then
+      echo "doc_block.sh: tools/zelname/zelname.1 has EXAMPLES but no command in them (.TP and .B, or .nf and \\fB...\\fR)" >&2
+      exit 1
+    fi
   fi
   exit 0
 fi

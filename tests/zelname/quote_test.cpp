@@ -4,6 +4,7 @@
 #include "quote.h"
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,42 @@ TEST(QuoteShell, AsLsWritesFileNames) {
       {"UTF-8 is bytes in the C locale", "e\xc3\xa9", "'e'$'\\303\\251'"},
   };
   for (const QuoteCase& each : cases) EXPECT_EQ(quoted(each.text), each.quoted) << each.what;
+}
+
+// File names as ls --quoting-style=shell-escape writes them with LC_ALL=C:
+// bare when a shell reads them back unchanged, quoted as above otherwise.
+TEST(QuoteName, OnlyWhenTheNameNeedsIt) {
+  const std::string limit(kShownBytes, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {"nosuch.log", "nosuch.log"},
+      {"-", "-"},
+      {"%+,-./:@]_09AZaz", "%+,-./:@]_09AZaz"},
+      {"a#~", "a#~"},
+      {"{a}", "{a}"},
+      {"", "''"},
+      {"a b", "'a b'"},
+      {"#a", "'#a'"},
+      {"~x", "'~x'"},
+      {"{", "'{'"},
+      {"}", "'}'"},
+      {"a=b", "'a=b'"},
+      {"a*b", "'a*b'"},
+      {"a?b", "'a?b'"},
+      {"a[b", "'a[b'"},
+      {"a^b", "'a^b'"},
+      {"a!b", "'a!b'"},
+      {"a\\b", "'a\\b'"},
+      {"it's", "\"it's\""},
+      {"a\tb", "'a'$'\\t''b'"},
+      {"\xc3\xa9", "''$'\\303\\251'"},
+      {limit, limit},
+      // Past the limit only quotes can show the cut: quote()'s form, in quotes.
+      {limit + "a", quote((limit + "a").c_str())},
+  };
+  for (const auto& [name, want] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(quoteName(name.c_str()), want);
+  }
 }
 
 TEST(QuoteShell, CutAtTheLimit) {

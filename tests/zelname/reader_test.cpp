@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -139,6 +140,58 @@ TEST(LineReader, ReadErrorNamed) {
   EXPECT_FALSE(reader.next(&piece));
   EXPECT_EQ(reader.error(), EISDIR);
   close(directory);
+}
+
+// Which input would read back its own output, each case from both sides:
+// the same regular file with bytes still ahead of the reader (refused), and
+// the same file emptied or read to its end, another file, a hard link's
+// other name, /dev/null and a pipe.
+TEST(ReadsOwnOutput, AsCatJudgesIt) {
+  char folder[] = "/tmp/zelname_reader_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string log = std::string(folder) + "/big.log";
+  const std::string other = std::string(folder) + "/other.log";
+  const std::string link = std::string(folder) + "/link.log";
+  const auto fill = [](const std::string& path, const char* text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+    close(fd);
+  };
+  fill(log, "cmd=5\n");
+  fill(other, "cmd=5\n");
+  ASSERT_EQ(::link(log.c_str(), link.c_str()), 0);
+  const int in = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  const int appended = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int linked = open(link.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int elsewhere = open(other.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int both = open(log.c_str(), O_RDWR | O_CLOEXEC);  // zelname <>log >&0
+  ASSERT_TRUE(in >= 0 && appended >= 0 && linked >= 0 && elsewhere >= 0 && null >= 0 && both >= 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+
+  EXPECT_TRUE(readsOwnOutput(in, appended)) << ">>log";
+  EXPECT_TRUE(readsOwnOutput(in, linked)) << "another name of the same file";
+  EXPECT_TRUE(readsOwnOutput(both, both)) << "one descriptor for both";
+  EXPECT_FALSE(readsOwnOutput(in, elsewhere)) << "another file";
+  EXPECT_FALSE(readsOwnOutput(in, null)) << "/dev/null";
+  EXPECT_FALSE(readsOwnOutput(fds[0], appended)) << "a pipe in";
+  EXPECT_FALSE(readsOwnOutput(in, fds[1])) << "a pipe out";
+  EXPECT_FALSE(readsOwnOutput(-1, appended)) << "no input";
+  // Read to its end: nothing ahead to read again.
+  ASSERT_EQ(lseek(in, 0, SEEK_END), 6);
+  EXPECT_FALSE(readsOwnOutput(in, appended)) << "at the end";
+  ASSERT_EQ(lseek(in, 5, SEEK_SET), 5);
+  EXPECT_TRUE(readsOwnOutput(in, appended)) << "one byte before the end";
+  // Emptied, as >log leaves it before the program runs.
+  ASSERT_EQ(lseek(in, 0, SEEK_SET), 0);
+  ASSERT_EQ(ftruncate(appended, 0), 0);
+  EXPECT_FALSE(readsOwnOutput(in, appended)) << "empty";
+
+  for (const int fd : {in, appended, linked, elsewhere, null, both, fds[0], fds[1]}) close(fd);
+  for (const std::string& path : {log, other, link}) unlink(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -456,14 +456,14 @@ error() {
   fi
 }
 nl=$'\n'
-error "a word that is no KIND: a FILE" 1 "zelname: 'request': No such file or directory" --annotate cmd request
+error "a word that is no KIND: a FILE" 1 "zelname: request: No such file or directory" --annotate cmd request
 error "an unknown KIND in KEY=KIND" 2 "zelname: unknown kind 'command' in 'request=command' (one of: $kinds); a FILE of that name is given as './request=command'$nl$try" --annotate request=command
 error "a KEY of other bytes" 2 "zelname: invalid key 'a.b' in 'a.b=cmd' (1 to 64 ASCII letters, digits or _)$nl$try" --annotate a.b=cmd
 error "a KEY of 65 bytes" 2 "zelname: invalid key '${key64}k' in '${key64}k=cmd' (1 to 64 ASCII letters, digits or _)$nl$try" --annotate "${key64}k=cmd"
 error "one KEY, two kinds: the message names the key" 2 "zelname: key 'x' given as cmd and as rat$nl$try" --annotate x=cmd x=rat
 error "a default KEY, two kinds" 2 "zelname: key 'rat' given as cmd and as rat$nl$try" --annotate rat=cmd rat
 error "--only without a KEY" 2 "zelname: --only needs a KEY$nl$try" --annotate --only
-error "a KEY with letters more than a KIND's: a FILE" 1 "zelname: 'cmdx': No such file or directory" --annotate cmdx
+error "a KEY with letters more than a KIND's: a FILE" 1 "zelname: cmdx: No such file or directory" --annotate cmdx
 error "a KIND with letters more in KEY=KIND" 2 "zelname: unknown kind 'retail' in 'x=retail' (one of: $kinds); a FILE of that name is given as './x=retail'$nl$try" --annotate x=retail
 error "--annotate with --list" 2 "zelname: --annotate and --list are exclusive$nl$try" --list --annotate
 "${zelname[@]}" --annotate <"$work" >"$work/out" 2>"$work/err"

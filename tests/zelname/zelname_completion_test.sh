@@ -4,7 +4,9 @@
 # zelname's bash completion, run as bash runs it: the function `complete`
 # names for zelname, given COMP_LINE and COMP_POINT, with the words it
 # offers read back as the line would show them (bash replaces only what
-# follows the last of COMP_WORDBREAKS in the word).
+# follows the last of COMP_WORDBREAKS in the word); then what bash makes of
+# a single reply with the options the function set (a recording compopt:
+# outside a completion bash's own fails), read back by the shell as words.
 # Usage: zelname_completion_test.sh COMPLETION ZELNAME
 # Needs: bash
 set -uo pipefail
@@ -82,6 +84,90 @@ check_cases() {
 COMP_WORDBREAKS=$' \t\n"'"'"'><=;|&(:' check_cases ""
 # bash-completion's setups may take = out of the breaks: the same offers.
 COMP_WORDBREAKS=$' \t\n"'"'"'><;|&(' check_cases "without = in COMP_WORDBREAKS: "
+
+# What bash does with a single reply: it replaces what follows the last
+# break of the word (outside quotes), or its open quote, by the reply, then
+# adds a space unless the function set nospace; with filenames, a directory
+# gets a / and no space. The shell then reads the line as words.
+compopt() {
+  while (($#)); do
+    case $1 in
+      -o) completion_options+=("$2") && shift 2 ;;
+      *) shift ;;
+    esac
+  done
+}
+# LINE as bash leaves it after one TAB, then "|" and the options set, or
+# the offers when there is not exactly one.
+finished() {
+  local line=$1 COMP_LINE=$1 COMP_POINT=${#1} COMPREPLY=() completion_options=()
+  (
+    cd "$work/files" || exit 1
+    "$function" zelname "" "" || exit 1
+    if ((${#COMPREPLY[@]} != 1)); then
+      printf 'offers:%s\n' "${COMPREPLY[*]}"
+      exit 0
+    fi
+    # The part bash replaces: after the last break outside quotes and
+    # escapes (a blank is one), or after the open quote.
+    local keep=0 i c quote=''
+    for ((i = 0; i < ${#line}; ++i)); do
+      c=${line:i:1}
+      if [[ -n $quote ]]; then
+        [[ $c == "$quote" ]] && quote=''
+      elif [[ $c == \\ ]]; then
+        ((++i))
+      elif [[ $c == [\'\"] ]]; then
+        quote=$c keep=$((i + 1))
+      elif [[ $COMP_WORDBREAKS == *"$c"* ]]; then
+        keep=$((i + 1))
+      fi
+    done
+    local done=${line:0:keep}${COMPREPLY[0]}
+    local options=" ${completion_options[*]} "
+    if [[ $options == *" filenames "* && -d ${COMPREPLY[0]} ]]; then
+      done+=/
+    elif [[ $options != *" nospace "* ]]; then
+      done+=' '
+    fi
+    printf '%s|%s\n' "$done" "${completion_options[*]}"
+  )
+}
+# The words the shell reads from a finished line, one a line, and whether
+# the cursor is after a space (a new word begins).
+words_of() {
+  local -a got
+  eval "got=(${1%|*})" || return 1
+  printf '%s\n' "${got[@]}"
+  [[ ${1%|*} == *' ' ]] && echo '(space)'
+  return 0
+}
+# LINE | the words the shell gets, ^ between them, (space) when one follows |
+# the fault it shows
+finishing=(
+  "zelname state unk|zelname^state^unknown or invalid^(space)|a text with blanks left unquoted"
+  "zelname state unknown\\ o|zelname^state^unknown or invalid^(space)|an escaped blank taken for a break"
+  "zelname state 'unk|zelname^state^unknown or invalid^(space)|the open single quote not closed"
+  "zelname state \"unk|zelname^state^unknown or invalid^(space)|the open double quote not closed"
+  "zelname state 'unknown or invalid' unk|zelname^state^unknown or invalid^unknown or invalid^(space)|a quoted VALUE before taken for several"
+  "zelname msg ZEL_REQUEST_BRING_RAT_U|zelname^msg^ZEL_REQUEST_BRING_RAT_UP_MSG^(space)|a plain text quoted or broken"
+  "zelname --ma|zelname^--match=|a space after --match="
+  "zelname --annotate --ma|zelname^--annotate^--match=|a space after --match= after --annotate"
+  "zelname --an|zelname^--annotate^(space)|no space after a whole option"
+  "zelname --annotate request=c|zelname^--annotate^request=cmd^(space)|no space after KEY=KIND"
+  "zelname --annotate cf|zelname^--annotate^cfile^(space)|a FILE not finished"
+  "zelname --annotate ab|zelname^--annotate^ab.d/|a folder not given its / (no filenames option)"
+)
+for each in "${finishing[@]}"; do
+  IFS='|' read -r line want why <<<"$each"
+  reply=$(COMP_WORDBREAKS=$' \t\n"'"'"'><=;|&(:' PATH=$work/bin:$PATH finished "$line")
+  got=$(words_of "$reply" 2>&1 | paste -sd '^')
+  if [[ $got == "$want" ]]; then
+    ok "finished by bash: '$line' -> ${got//^/ | }"
+  else
+    fail "finished by bash: '$line' ($why): the line '${reply%|*}' (options: ${reply##*|}) gives ${got//^/ | }"
+  fi
+done
 
 # The kinds and options are the tool's, asked at each completion: a
 # zelname with other kinds and options gets other offers.

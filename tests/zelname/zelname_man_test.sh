@@ -4,7 +4,8 @@
 # The committed man page is what help2man makes of the built zelname's --help
 # (the month it was made aside), and man finds nothing to warn about in it;
 # the page has the sections a reader looks for, each option of --help in its
-# OPTIONS, and --help its options before its rules.
+# OPTIONS, each example command as written at every width a terminal may
+# have, and --help its options before its rules.
 # Usage: zelname_man_test.sh ZELNAME COMMITTED_PAGE
 # Needs: help2man man
 set -uo pipefail
@@ -53,6 +54,46 @@ if [[ -z $problems ]]; then
   ok "the page has NAME to SEE ALSO and each of the ${#options[@]} options of --help in OPTIONS"
 else
   fail "the page: $problems"
+fi
+# Each example command of EXAMPLES, as the page's source writes it (a bold
+# line, .B or \fB, its escapes taken away), must be a line of the page as
+# man shows it at 80 columns, and at 60 and 200: no filling, justifying,
+# breaking or hyphenation may change a character a reader copies.
+example_commands() {
+  sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$1" | sed -nE -e 's/^\.B +//p' -e 's/^\\fB(.*)\\f[RP]$/\1/p' |
+    sed -E -e 's/\\&//g' -e 's/\\%//g' -e 's/\\-/-/g' -e 's/\\e/\\/g' -e 's/\\\(aq/'"'"'/g'
+}
+examples_changed() {
+  local width command found
+  mapfile -t commands < <(example_commands "$1")
+  ((${#commands[@]} >= 3)) || echo "only ${#commands[@]} example commands in EXAMPLES"
+  for width in 80 60 200; do
+    found=$(LC_ALL=C.UTF-8 MANWIDTH=$width MAN_DISABLE_SECCOMP=1 man -l "$1" 2>/dev/null |
+      sed -n '/^EXAMPLES$/,/^[A-Z]/p' | sed -E 's/^ +//')
+    for command in "${commands[@]}"; do
+      grep -qxF -- "$command" <<<"$found" || echo "at $width columns the example is not shown as written: $command"
+    done
+  done
+}
+changed=$(examples_changed "$page")
+if [[ -z $changed ]]; then
+  ok "each of the $(example_commands "$page" | wc -l) example commands as written at 80, 60 and 200 columns"
+else
+  fail "$changed"
+fi
+# Self-test: the same commands set as help2man sets a tag (.TP, .B) are
+# filled, so at 80 columns the longest is justified or broken; the check
+# must say so.
+{
+  sed -n '1,/^\.SH EXAMPLES/p' "$page"
+  example_commands "$page" | sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e 's/^/.TP\n.B /' -e 's/$/\nAn example./'
+  sed -n '/^\.SH EXAMPLES/,$p' "$page" | sed -n '2,$p' | sed -n '/^\.SH /,$p'
+} >"$work/filled.1"
+changed=$(examples_changed "$work/filled.1")
+if [[ $changed == *"at 80 columns the example is not shown as written"* ]]; then
+  ok "the check rejects the examples set as filled tags"
+else
+  fail "the check passes examples set as filled tags: ${changed:-nothing said}"
 fi
 # Self-test: help2man's own reading of --help, without make-man.sh's
 # headings, puts the exit status and the rules inside OPTIONS; the check must

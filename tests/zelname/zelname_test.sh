@@ -352,7 +352,7 @@ zelname_gives "a long kind keeps the kind list" 2 "" "zelname: unknown kind $sho
 
 # Usage errors: the reason on one line, then where to look, and status 2.
 zelname_gives "no arguments"            2 "" "zelname: missing KIND (one of: $kinds)${nl}$try" --
-zelname_gives "unknown long option"     2 "" "zelname: unrecognized option '--lis'${nl}$try" -- --lis
+zelname_gives "unknown long option"     2 "" "zelname: unrecognized option '--lisp'${nl}$try" -- --lisp
 zelname_gives "unknown short option"    2 "" "zelname: invalid option -- 'x'${nl}$try" -- -x
 zelname_gives "unknown kind"            2 "" "zelname: unknown kind 'MSG' (one of: $kinds)${nl}$try" -- MSG 1
 zelname_gives "list unknown kind"       2 "" "zelname: unknown kind 'colour' (one of: $kinds)${nl}$try" -- --list colour
@@ -507,9 +507,9 @@ file_cases=(
   "- among FILEs is standard input, in its place|a.log - b.log|0|$cmd5${nl}$msg6${nl}$rat1|"
   "no FILE: standard input|cmd|0|$msg6|"
   "KEYs before and after the FILEs|request=cmd a.log tech=rat b.log|0|$cmd5${nl}$rat1|"
-  "a missing FILE among good ones|a.log nosuch.log b.log|1|$cmd5${nl}$rat1|zelname: 'nosuch.log': No such file or directory"
-  "a folder among FILEs|dir a.log|1|$cmd5|zelname: 'dir': Is a directory"
-  "two missing FILEs, a message each|nosuch1 a.log nosuch2|1|$cmd5|zelname: 'nosuch1': No such file or directory${nl}zelname: 'nosuch2': No such file or directory"
+  "a missing FILE among good ones|a.log nosuch.log b.log|1|$cmd5${nl}$rat1|zelname: nosuch.log: No such file or directory"
+  "a folder among FILEs|dir a.log|1|$cmd5|zelname: dir: Is a directory"
+  "two missing FILEs, a message each|nosuch1 a.log nosuch2|1|$cmd5|zelname: nosuch1: No such file or directory${nl}zelname: nosuch2: No such file or directory"
   "a KEY does not run from one FILE into the next|key_cut key_rest|0|x cmd=5|"
   "a NUMBER does not run from one FILE into the next|number_cut number_rest|0|${cmd5}0|"
   "a FILE named like a KIND, as ./NAME|./cmd|0|state=2(suspended)|"
@@ -519,6 +519,8 @@ file_cases=(
   "a FILE named like KEY=KIND, as ./NAME|./x=cmd|0|ret=-1(ZEL_RET_ERROR)|"
   "--only with KEYs and FILEs|--only rat a.log b.log|0|cmd=5${nl}$rat1|"
   "-- ends the options before a FILE|-- a.log|0|$cmd5|"
+  "a FILE whose name needs quotes is named in them|a.log no=such.log|1|$cmd5|zelname: 'no=such.log': No such file or directory"
+  "a FILE whose name is - after ./ is a file|./-|1||zelname: ./-: No such file or directory"
 )
 cd "$files" || die "cd $files"
 for each in "${file_cases[@]}"; do
@@ -528,6 +530,51 @@ for each in "${file_cases[@]}"; do
   stdin=$files/stdin zelname_gives "--annotate: $name" "$want_status" "$want_out" "$want_err" -- --annotate $operands
 done
 cd - >/dev/null || die "cd back"
+# Each rule that tells a KEY from a FILE, at its edges and from both sides:
+# every FILE here exists and holds msg=6, standard input holds cmd=5, so the
+# output says which one an operand was read as. The KEY's bound is 64 bytes
+# (--help's "1 to 64").
+key64=$(printf 'k%.0s' {1..64})
+operands=$work/operands
+mkdir -p "$operands/a"
+# OPERAND | file, key, or the usage error's first line | the fault it shows
+operand_cases=(
+  "cmd|key|a KIND read as a FILE"
+  "zel_cmd_enum_type|key|an enumeration name read as a FILE"
+  "CMD|file|a KIND taken in any case"
+  "cmdx|file|a KIND's start taken for it"
+  "cm|file|a prefix of a KIND taken for it"
+  "x=cmd|key|KEY=KIND read as a FILE"
+  "cmd=|file|an empty WORD after KEY= taken for a KIND"
+  "=|file|a lone = taken for KEY=WORD"
+  "=x|file|an empty KEY before =WORD taken for KEY=WORD"
+  "=cmd|zelname: invalid key '' in '=cmd' (1 to 64 ASCII letters, digits or _)|=KIND read as a FILE, or its empty KEY taken"
+  "x=CMD|zelname: unknown kind 'CMD' in 'x=CMD' (one of: $kinds); a FILE of that name is given as './x=CMD'|KEY=WORD of word bytes read as a FILE"
+  "x=cmd=|file|a WORD with an = taken for a KIND"
+  "x.y=word|file|KEY=WORD with a KEY of other bytes taken for a KEY"
+  "x=wo.rd|file|KEY=WORD with a WORD of other bytes taken for a KEY"
+  "$key64=cmd|key|a KEY of 64 bytes refused"
+  "${key64}k=cmd|zelname: invalid key '${key64}k' in '${key64}k=cmd' (1 to 64 ASCII letters, digits or _)|a KEY of 65 bytes taken"
+  "$key64=word|zelname: unknown kind 'word' in '$key64=word' (one of: $kinds); a FILE of that name is given as './$key64=word'|KEY=WORD of 64 bytes read as a FILE"
+  "${key64}k=word|file|KEY=WORD of 65 bytes, no KEY, refused rather than read"
+  "a/cmd|file|an operand with a / taken for a KEY"
+  "./x=word|file|./KEY=WORD taken for a KEY"
+)
+for each in "${operand_cases[@]}"; do
+  IFS='|' read -r operand want why <<<"$each"
+  shown=$operand
+  ((${#operand} <= 40)) || shown="${operand:0:8}...(${#operand} bytes)"
+  printf 'msg=6\n' >"$operands/$operand"
+  (cd "$operands" && printf 'cmd=5\n' | "${zelname[@]}" --annotate "$operand" >"$work/out" 2>"$work/err")
+  status=$?
+  case $want in
+    file) [[ $status == 0 && $(cat "$work/out") == "$msg6" && ! -s $work/err ]] ;;
+    key) [[ $status == 0 && $(cat "$work/out") == "$cmd5" && ! -s $work/err ]] ;;
+    *) [[ $status == 2 && ! -s $work/out && $(head -n 1 "$work/err") == "$want" ]] ;;
+  esac
+  result "--annotate operand '$shown': ${want:0:60} (else: $why)"
+done
+
 # The unknown KIND of a KEY=WORD is a usage error that says how to give such
 # a FILE.
 zelname_gives "--annotate: KEY=WORD with no such KIND" 2 "" "zelname: unknown kind 'cmnd' in 'request=cmnd' (one of: $kinds); a FILE of that name is given as './request=cmnd'$nl$try" -- --annotate request=cmnd
@@ -609,8 +656,144 @@ result "--match: an invalid ERE is a usage error naming it ($(head -n 1 "$work/e
 "${zelname[@]}" --annotate --match=ok --match='a{1' </dev/null >"$work/out" 2>"$work/err"
 [[ $? == 2 && $(sed -n 1p "$work/err") == "zelname: invalid --match ERE 'a{1': "?* ]]
 result "--match: the invalid one of several is named"
+# --match reads characters by the locale, as grep -E does: in UTF-8, .{3}
+# is three characters of ééé; in C, three bytes. The copy stays byte for
+# byte whatever the locale (an invalid byte, a NUL), and only --match's
+# lines change.
+printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5\n\xff\xc3 cmd=5 \xe9\0x\n' >"$work/utf8"
+stdin=$work/utf8
+utf8_annotated=$(printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n\xff\xc3 cmd=5 \xe9\0x' | tr '\0' '@')
+utf8_plain=$(tr '\0' '@' <"$work/utf8")
+utf8_both=$(printf '\xc3\xa9\xc3\xa9\xc3\xa9 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\n\xff\xc3 cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) \xe9\0x' | tr '\0' '@')
+# LOCALE | ERE | WANT (NUL as @) | what a fault shows
+locale_cases=(
+  "C.UTF-8|^.{3} cmd|$utf8_annotated|the EREs read bytes in a UTF-8 locale"
+  "C|^.{3} cmd|$utf8_plain|the EREs read characters in the C locale"
+  "C|^.{6} cmd|$utf8_annotated|the C locale's bytes not counted as bytes"
+  "C.UTF-8|^[[:alpha:]]+ |$utf8_annotated|the classes not the locale's"
+  "C.UTF-8|cmd|$utf8_both|a line with invalid UTF-8 not copied or not matched"
+)
+if locale -a 2>/dev/null | grep -qixE 'C\.utf-?8'; then
+  for each in "${locale_cases[@]}"; do
+    IFS='|' read -r locale pattern want why <<<"${each//$nl/$'\x01'}"
+    want=${want//$'\x01'/$nl}
+    got=$(LC_ALL=$locale "${zelname[@]}" --annotate --match="$pattern" <"$stdin" | tr '\0' '@')
+    [[ $got == "$want" ]]
+    result "--match in LC_ALL=$locale: '$pattern'${why:+ (else: $why)}"
+  done
+else
+  fail "no C.UTF-8 locale for --match's locale cases"
+fi
+stdin=/dev/null
 zelname_gives "--match without --annotate" 2 "" "zelname: --match goes with --annotate$nl$try" -- --match=x cmd 5
 zelname_gives "--match without its ERE" 2 "" "zelname: option '--match' requires an argument$nl$try" -- --annotate --match
+
+# Long options by a unique prefix, as getopt_long takes them; each option
+# of --help's Options: block, each of its prefixes. A prefix of one option is
+# that option, as the error for a wrong argument names it ("--li=x": option
+# '--list' doesn't allow an argument; "--ma" at the end: option '--match'
+# requires an argument); a prefix of several is ambiguous, naming them.
+mapfile -t long_options < <("${zelname[@]}" --help | sed -n '/^Options:$/,/^$/p' |
+  sed -nE 's/^ +(-[[:alnum:]], )?--([[:alnum:]-]+)(\[?=)?.*/\2 \3/p')
+((${#long_options[@]} >= 7)) || fail "--help's Options: block: ${long_options[*]}"
+prefix_faults=()
+for each in "${long_options[@]}"; do
+  name=${each% *} argument=${each#* }
+  for ((length = 1; length <= ${#name}; ++length)); do
+    prefix=${name:0:length} sharing=()
+    for other in "${long_options[@]}"; do
+      [[ ${other% *} == "$prefix"* ]] && sharing+=("${other% *}")
+    done
+    if ((${#sharing[@]} > 1)) && [[ $prefix != "$name" ]]; then
+      "${zelname[@]}" "--$prefix" </dev/null >/dev/null 2>"$work/err"
+      status=$? message=$(head -n 1 "$work/err")
+      named=yes
+      for other in "${sharing[@]}"; do [[ $message == *" '--$other'"* ]] || named=no; done
+      [[ $status == 2 && $message == "zelname: option '--$prefix' is ambiguous; possibilities:"* && $named == yes ]] ||
+        prefix_faults+=("--$prefix: $message")
+      continue
+    fi
+    case $argument in
+      '') args=("--$prefix=x") want="zelname: option '--$name' doesn't allow an argument" ;;
+      =) args=(--annotate "--$prefix") want="zelname: option '--$name' requires an argument" ;;
+      *) continue ;; # an optional argument: nothing to tell it by here
+    esac
+    "${zelname[@]}" "${args[@]}" </dev/null >/dev/null 2>"$work/err"
+    status=$? message=$(head -n 1 "$work/err")
+    [[ $status == 2 && $message == "$want" ]] || prefix_faults+=("${args[*]}: $message")
+  done
+done
+[[ ${#prefix_faults[@]} == 0 ]]
+result "each prefix of the ${#long_options[@]} long options taken or ambiguous${prefix_faults:+: ${prefix_faults[*]}}"
+# What a prefix does is what its option does.
+stdin=$work/values
+zelname_gives "--js is --json"          1 "$("${zelname[@]}" --json msg <"$stdin")" '' -- --js msg
+zelname_gives "--l is --list"           0 "$("${zelname[@]}" --list rat)" '' -- --l rat
+printf 'cmd=5 rat=1\nmsg=6\n' >"$work/prefixed"
+stdin=$work/prefixed
+zelname_gives "--ann --on --mat ERE is --annotate --only --match ERE" 0 "cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD) rat=1${nl}msg=6" '' -- \
+  --ann --on cmd --mat 'rat'
+zelname_gives "--ann --mat=ERE"         0 "cmd=5 rat=1${nl}msg=6(ZEL_REQUEST_BRING_RAT_UP_MSG)" '' -- --ann --mat=msg
+stdin=/dev/null
+zelname_gives "--ver is --version"      0 "$("${zelname[@]}" --version)" '' -- --ver
+zelname_gives "a name and more is no prefix" 2 "" "zelname: unrecognized option '--jsonl'${nl}$try" -- --jsonl msg 6
+zelname_gives "a prefix in other case is none" 2 "" "zelname: unrecognized option '--JS'${nl}$try" -- --JS msg 6
+zelname_gives "--help=x is an error"    2 "" "zelname: option '--help' doesn't allow an argument${nl}$try" -- --help=x
+
+# A FILE, or standard input, that is the regular file standard output
+# appends to, is refused as cat refuses it, so that a log copied onto its
+# own end cannot grow without end; the others are still read. Each case
+# runs under a size limit and a timeout, so a missing check fails rather
+# than filling the disk or hanging. Harmless: the output truncated by >
+# first, an empty input, another file, /dev/null, a pipe.
+own=$work/own
+mkdir -p "$own"
+# CASE | COMMAND (run in $own with the files fresh) | STATUS | STDERR |
+# FILE:CONTENT, the file the command writes to as it must be after it
+own_cases=(
+  "a FILE that is the output|zelname --annotate big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "the others still read, in order|zelname --annotate a.log big.log b.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5${nl}$cmd5${nl}$rat1"
+  "standard input that is the output|zelname --annotate <big.log >>big.log|1|zelname: -: input file is output file|big.log:cmd=5"
+  "- that is the output|zelname --annotate a.log - <big.log >>big.log|1|zelname: -: input file is output file|big.log:cmd=5${nl}$cmd5"
+  "--json: a FILE that is the output|zelname --annotate --json big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "--match: a FILE that is the output|zelname --annotate --match=cmd big.log >>big.log|1|zelname: big.log: input file is output file|big.log:cmd=5"
+  "another name of the output file|zelname --annotate link.log >>big.log|1|zelname: link.log: input file is output file|big.log:cmd=5"
+  "VALUEs from the output file|zelname msg <values.txt >>values.txt|1|zelname: -: input file is output file|values.txt:6"
+  "read and written on one descriptor|zelname --annotate <>big.log >&0|1|zelname: -: input file is output file|big.log:cmd=5"
+  "the output emptied by > first|zelname --annotate big.log >big.log|0||big.log:"
+  "an empty FILE appended to itself|zelname --annotate empty.log >>empty.log|0||empty.log:"
+  "another file|zelname --annotate big.log >>a.log|0||a.log:cmd=5${nl}$cmd5"
+  "/dev/null|zelname --annotate big.log >/dev/null|0||big.log:cmd=5"
+  "a pipe|zelname --annotate big.log > >(cat >/dev/null)|0||big.log:cmd=5"
+  "VALUEs from another file|zelname msg <values.txt >>a.log|0||a.log:cmd=5${nl}ZEL_REQUEST_BRING_RAT_UP_MSG"
+)
+for each in "${own_cases[@]}"; do
+  IFS='|' read -r name command want_status want_err want_file <<<"${each//$nl/$'\x01'}"
+  want_file=${want_file//$'\x01'/$nl}
+  written=${want_file%%:*} want_file=${want_file#*:}
+  rm -f "$own"/*
+  printf 'cmd=5\n' >"$own/big.log"
+  ln "$own/big.log" "$own/link.log"
+  cp "$files/a.log" "$files/b.log" "$own/"
+  : >"$own/empty.log"
+  printf '6\n' >"$own/values.txt"
+  (
+    cd "$own" || exit 99
+    zelname() { timeout -s KILL 20 "${zelname[@]}" "$@"; }
+    ulimit -f 1024
+    # shellcheck disable=SC2294 # the command line is the case's own
+    eval "$command"
+  ) 2>"$work/err"
+  status=$?
+  got_file=$(cat "$own/$written")
+  if [[ $status == "$want_status" && $(cat "$work/err") == "$want_err" && $got_file == "$want_file" ]]; then
+    ok "its own output: $name"
+  else
+    fail "its own output: $name: status $status (want $want_status); stderr: $(head -c 300 "$work/err")"
+    echo "  $written: $(head -c 300 <<<"$got_file")"
+    echo "  want:     $want_file"
+  fi
+done
 
 # Write errors name their cause; a broken pipe ends the run as in coreutils.
 if [[ -w /dev/full ]]; then

@@ -126,4 +126,44 @@ std::string quote(const char* text, size_t size) {
 
 std::string quote(const char* text) { return quote(text, strlen(text)); }
 
+namespace {
+
+// Whether byte index of a name of size bytes reads back as itself outside
+// quotes, as quotearg's shell style judges it.
+bool bare(unsigned char c, size_t index, size_t size) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  switch (c) {
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '@':
+    case ']':
+    case '_':
+      return true;
+    case '#':
+    case '~':
+      return index != 0;
+    case '{':
+    case '}':
+      return size != 1;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string quoteName(const char* text) {
+  const size_t size = strlen(text);
+  bool plain = size > 0 && size <= kShownBytes;
+  for (size_t i = 0; i < size && plain; ++i) {
+    plain = bare(static_cast<unsigned char>(text[i]), i, size);
+  }
+  return plain ? std::string(text, size) : quote(text, size);
+}
+
 }  // namespace zelname

@@ -30,6 +30,14 @@ size_t quoteShell(const char* text, size_t size, bool more, TextBuffer& quoted);
 std::string quote(const char* text, size_t size);
 std::string quote(const char* text);
 
+// A file name for a message, as coreutils' quotef() writes one (ls
+// --quoting-style=shell-escape in the C locale): as it is when a shell
+// reads it back as one word unchanged (letters, digits and %+,-./:@]_; # and
+// ~ past its first byte; { and } beside other bytes), in quote()'s form
+// otherwise, or when it is longer than kShownBytes, whose cut only quotes
+// can show.
+std::string quoteName(const char* text);
+
 }  // namespace zelname
 
 #endif  // ZELUTILS_TOOLS_ZELNAME_QUOTE_H

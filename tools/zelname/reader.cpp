@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelname {
@@ -66,6 +67,15 @@ void LineReader::fill() {
     end_ = position_ + got;
     return;
   }
+}
+
+bool readsOwnOutput(int in, int out) {
+  struct stat input, output;
+  if (fstat(in, &input) != 0 || fstat(out, &output) != 0) return false;
+  if (!S_ISREG(input.st_mode) || !S_ISREG(output.st_mode)) return false;
+  if (input.st_dev != output.st_dev || input.st_ino != output.st_ino) return false;
+  const off_t offset = lseek(in, 0, SEEK_CUR);
+  return offset >= 0 && offset < input.st_size;
 }
 
 }  // namespace zelname

@@ -74,6 +74,13 @@ class LineReader {
   int error_ = 0;
 };
 
+// Whether reading in would read back what is written to out, so that a
+// copy that adds to its input never ends (zelname --annotate log >>log), as
+// cat judges it: both the same regular file, and in's offset before that
+// file's end. Any other output (a terminal, a pipe, /dev/null), an empty
+// input, or one truncated by the shell's > for the output, is harmless.
+bool readsOwnOutput(int in, int out);
+
 }  // namespace zelname
 
 #endif  // ZELUTILS_TOOLS_ZELNAME_READER_H

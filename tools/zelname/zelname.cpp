@@ -4,17 +4,19 @@
 // display texts and back, from the library's own tables. This file holds the
 // options and which job they ask for; the jobs are printer.h (the results of
 // VALUEs and --list), annotate.h (--annotate) and select.h (its --match),
-// over message.h (messages
+// over options.h (the long options' lookup), message.h (messages
 // and their place), quote.h (shell quoting), json.h (UTF-8 and JSON),
 // number.h, value.h (one VALUE as it streams), reader.h (standard input),
 // output.h and table.h.
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "ascii.h"
 #include "jsonlines.h"
 #include "message.h"
+#include "options.h"
 #include "output.h"
 #include "printer.h"
 #include "quote.h"
@@ -40,7 +43,8 @@ namespace {
 constexpr char kHelp[] =
     "Usage: zelname [OPTION]... KIND [VALUE]...\n"
     "  or:  zelname [OPTION]... --list [KIND]\n"
-    "  or:  zelname [OPTION]... --annotate [--json] [KEY[=KIND]]... [FILE]...\n"
+    "  or:  zelname [OPTION]... --annotate [--json] [--only] [--match=ERE]... [KEY[=KIND]]... "
+    "[FILE]...\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables:\n"
     "print the text of each VALUE, the rows of the tables, or a log with the\n"
     "texts added.\n"
@@ -94,8 +98,9 @@ constexpr char kHelp[] =
     "on its own (- is standard input, also read when there is no FILE), and each\n"
     "line is written as it came, byte for byte, and before the next line is\n"
     "waited for, except that (TEXT) goes right after each field that has a\n"
-    "display text. A FILE that cannot be read is named with the cause, and the\n"
-    "others are still read.\n"
+    "display text. A FILE that cannot be read, or that is the regular file\n"
+    "standard output writes to (refused as cat refuses it: its own output would\n"
+    "be read again), is named with the cause, and the others are still read.\n"
     "\n"
     "A field is KEY=NUMBER, KEY:NUMBER, \"KEY\":NUMBER or 'KEY':NUMBER; an unquoted\n"
     "KEY may have spaces and tabs before its = or :, a quoted one before its :,\n"
@@ -202,6 +207,26 @@ struct Options {
   std::vector<const char*> operands;
 };
 
+// The long options, one entry each; a prefix of one name is that option.
+enum OptionId : int {
+  kAnnotateOption,
+  kMatchOption,
+  kOnlyOption,
+  kListOption,
+  kJsonOption,
+  kHelpOption,
+  kVersionOption,
+};
+constexpr LongOption kLongOptions[] = {
+    {"annotate", LongOption::Argument::kNone, kAnnotateOption},
+    {"match", LongOption::Argument::kRequired, kMatchOption},
+    {"only", LongOption::Argument::kNone, kOnlyOption},
+    {"list", LongOption::Argument::kNone, kListOption},
+    {"json", LongOption::Argument::kNone, kJsonOption},
+    {"help", LongOption::Argument::kNone, kHelpOption},
+    {"version", LongOption::Argument::kNone, kVersionOption},
+};
+
 // The options, anywhere among the operands, as getopt_long takes them; exits
 // after --help and --version and on a usage error.
 Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
@@ -215,29 +240,34 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
       options.operands.push_back(arg);
     } else if (strcmp(arg, "--") == 0) {
       optionsEnded = true;
-    } else if (strcmp(arg, "--list") == 0) {
-      options.list = true;
-    } else if (strcmp(arg, "--annotate") == 0) {
-      options.annotate = true;
-    } else if (strcmp(arg, "--only") == 0) {
-      options.only = true;
-    } else if (strcmp(arg, "--json") == 0) {
-      options.json = true;
-    } else if (strncmp(arg, "--match=", 8) == 0) {
-      options.matches.push_back(arg + 8);
-    } else if (strcmp(arg, "--match") == 0) {
-      // The next argument is the ERE, whatever it starts with, as getopt
-      // takes an option's argument.
-      if (i + 1 == argc) usageError("option '--match' requires an argument");
-      options.matches.push_back(argv[++i]);
-    } else if (strcmp(arg, "--help") == 0) {
-      printHelp(kinds);
-      exit(finish(0));
-    } else if (strcmp(arg, "--version") == 0) {
-      out.put(kVersion, sizeof kVersion - 1);
-      exit(finish(0));
     } else if (arg[1] == '-') {
-      usageError("unrecognized option " + quote(arg));
+      const LongOptionMatch match = matchLongOption(kLongOptions, std::size(kLongOptions), arg,
+                                                    i + 1 < argc ? argv[i + 1] : nullptr);
+      if (match.result != LongOptionMatch::Result::kFound) usageError(longOptionError(match, arg));
+      if (match.usedNext) ++i;
+      switch (match.option->id) {
+        case kAnnotateOption:
+          options.annotate = true;
+          break;
+        case kMatchOption:
+          options.matches.push_back(match.argument);
+          break;
+        case kOnlyOption:
+          options.only = true;
+          break;
+        case kListOption:
+          options.list = true;
+          break;
+        case kJsonOption:
+          options.json = true;
+          break;
+        case kHelpOption:
+          printHelp(kinds);
+          exit(finish(0));
+        case kVersionOption:
+          out.put(kVersion, sizeof kVersion - 1);
+          exit(finish(0));
+      }
     } else {
       // Short options, one or several after one dash, in order, as getopt
       // takes them: -h is the only one, so the first one decides (-hx is
@@ -287,7 +317,16 @@ bool annotateFile(const char* name, StreamScanner& scanner, FieldSink& sink) {
   const int fd = standardInput ? STDIN_FILENO : open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int cause = errno;
-    messages.report({quote(name), ": ", strerror(cause)});
+    messages.report({quoteName(name), ": ", strerror(cause)});
+    return false;
+  }
+  // Copying a log onto its own end would read what it writes, forever. The
+  // output held so far goes first, so that the judgement sees the file as
+  // it will be read (standard input, unlike a FILE, is not flushed above).
+  flushAll();
+  if (readsOwnOutput(fd, STDOUT_FILENO)) {
+    messages.report({quoteName(name), ": input file is output file"});
+    if (!standardInput) close(fd);
     return false;
   }
   LineReader reader(fd, flushAll);
@@ -296,7 +335,7 @@ bool annotateFile(const char* name, StreamScanner& scanner, FieldSink& sink) {
     if (standardInput) {
       readFailed(reader.error());
     } else {
-      messages.report({quote(name), ": ", strerror(reader.error())});
+      messages.report({quoteName(name), ": ", strerror(reader.error())});
     }
   }
   if (!standardInput) close(fd);
@@ -323,6 +362,10 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
   std::vector<AnnotateKey> keys;
   std::string error;
   if (!annotateKeys(keyOperands, options.only, kinds, &keys, &error)) usageError(error);
+  // The EREs read characters as grep -E does, by the locale's LC_CTYPE
+  // (.{3} is three characters of UTF-8); nothing else zelname does
+  // depends on it, and the scanners stay byte-exact.
+  if (!options.matches.empty()) setlocale(LC_CTYPE, "");
   LinePatterns patterns;
   for (const char* pattern : options.matches) {
     if (!patterns.add(pattern, &error)) {
@@ -382,6 +425,13 @@ int run(int argc, char** argv) {
   }
   bool allDecoded = true;
   if (operands.size() == 1) {
+    // Each text written would come back as a VALUE, and its number after
+    // it, forever.
+    if (readsOwnOutput(STDIN_FILENO, STDOUT_FILENO)) {
+      printer.finish();
+      messages.report({"-: input file is output file"});
+      return finish(1);
+    }
     LineReader reader(STDIN_FILENO, flushAll);
     allDecoded = decodeLines(reader, *kind, printer);
     if (reader.error() != 0) {
