@@ -206,9 +206,13 @@ echo ' tzel_planted@ZELUTILS_1 1.0.0' >>"$symbols"
 verdict reject "1.0.0's record edited with the map and symbols file, its own hash agreeing" \
   "^abi/released/1.0.0.map: edited after its release \\(1.1.0's record gives it" policy
 case_tree
+edit_record abi/released/1.0.0.map '$a /* A note added later. */'
+verdict reject "1.0.0's record given a comment, its own hash agreeing, in one line" \
+  "^abi/released/1.0.0.map: edited after its release \\(1.1.0's record gives it" alone
+case_tree
 sed -i -E 's/^( *)tzel_vformat_log_msg;/&\n\1tzel_planted;/' "$c/$newest_record"
 verdict reject "the newest record's version script edited" \
-  "^$newest_record: its version script is not the one it records" policy
+  "^$newest_record: its version script is not the one it records" alone
 case_tree
 rm "$c/abi/released/1.1.0.map"
 verdict reject "a record dropped" "^CHANGELOG.md: 1.1.0 has no record abi/released/1.1.0.map" policy
@@ -239,7 +243,7 @@ edit_record "$newest_record" "s/^( *)tzel_vformat_log_msg;/&\\n\\1tzel_planted;/
 sed -i -E 's/^( *)tzel_vformat_log_msg;/&\n\1tzel_planted;/' "$map"
 echo " tzel_planted@$second $second_version" >>"$symbols"
 verdict reject "the newest record edited, its hash, the map and the symbols file agreeing, not committed" \
-  "^$newest_record: edited since [0-9a-f]+, the commit that added it; .*git checkout" policy "$repo"
+  "^$newest_record: edited since [0-9a-f]+, the commit that added it; .*git checkout" alone "$repo"
 commit "the planted symbol"
 verdict reject "the same committed" "^$newest_record: edited since [0-9a-f]+, the commit that added it" policy "$repo"
 "${gitc[@]}" reset -q --hard "$fixture_head"

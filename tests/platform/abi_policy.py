@@ -315,53 +315,70 @@ def tree_state(source):
     unreleased = re.search(r"^## *\[?unreleased\]?", changelog, flags=re.M | re.I) is not None
     history = has_history(source)
     problems, released, records = [], [], {}
-    # Records no commit before HEAD has: the release being recorded.
+    # Records no commit before the release's own has: the release being
+    # recorded, whose record a fix may still need written again.
     fresh_records = set()
-    previous = None
     record_step = f"python3 tests/platform/abi_policy.py --record . VERSION ({RELEASE_STEP})"
+    head = git(source, "rev-parse", "HEAD").decode().strip() if history else None
+
+    def heading_commit(version):
+        # -S lists the commits that change how often the heading occurs,
+        # newest first: the last added it.
+        found = git(source, "log", "--format=%H", f"-S## {version} - ", "--", "CHANGELOG.md").decode().split()
+        return found[-1] if found else None
+
+    # [version, path, bytes, record, the one line saying it was edited]
+    entries = []
     for version, path, data in read_records(source):
         record = parse_record(data)
         if record is None or record["release"] != version:
             problems.append(f"{path}: not a record of release {version} (a release line, a sha256 line for each"
                             f" of {', '.join(WATCHED)}); it is written by {record_step}")
             continue
-        # Each record holds the one before it by its hash, so an older
-        # record edited fails at the next even in a tarball; the newest is
-        # held by the commit that added it, where there is history.
-        if previous is None and record["previous"] is not None:
-            problems.append(f"{path}: follows {record['previous'][0]}, which has no record in {RECORDS}")
-        elif previous is not None:
-            if record["previous"] is None or record["previous"][0] != previous[0]:
-                problems.append(f"{path}: follows {record['previous'][0] if record['previous'] else 'none'},"
-                                f" but the record before it is {previous[0]}'s; a released record is never"
-                                " dropped or edited")
-            elif record["previous"][1] != sha256(previous[1]):
-                problems.append(f"{RECORDS}/{previous[0]}.map: edited after its release ({version}'s record"
-                                f" gives it sha256 {record['previous'][1][:12]}..., it has"
-                                f" {sha256(previous[1])[:12]}...); a released record is never edited: put it"
-                                " back as released")
-        if sha256(record["map"]) != record["sha256"]["cmake/zelutils.map"]:
-            problems.append(f"{path}: its version script is not the one it records (sha256 of"
-                            " cmake/zelutils.map); a released record is never edited: put it back as"
-                            " released")
+        edits = []
         if history:
             try:
                 added = git(source, "log", "--format=%H", "--diff-filter=A", "--", path).decode().split()
-                if not added or added[-1] == git(source, "rev-parse", "HEAD").decode().strip():
+                if not added or (added[-1] == head and heading_commit(version) in (head, None)):
                     fresh_records.add(version)
                 if added and git(source, "show", f"{added[-1]}:{path}") != data:
-                    problems.append(f"{path}: edited since {added[-1][:12]}, the commit that added it; a released"
-                                    f" record is never edited: git checkout {added[-1][:12]} -- {path}")
+                    edits.append(f"{path}: edited since {added[-1][:12]}, the commit that added it; a released"
+                                 f" record is never edited: git checkout {added[-1][:12]} -- {path}")
             except subprocess.CalledProcessError as error:
-                problems.append(f"{path}: git could not read its history: {error.stderr.decode().strip()}")
+                edits.append(f"{path}: git could not read its history: {error.stderr.decode().strip()}")
+        if sha256(record["map"]) != record["sha256"]["cmake/zelutils.map"]:
+            edits.append(f"{path}: its version script is not the one it records (sha256 of"
+                         " cmake/zelutils.map); a released record is never edited: put it back as released")
+        entries.append([version, path, data, record, edits[0] if edits else None])
+    # Each record holds the one before it by its hash, so an older record
+    # edited fails at the next even in a tarball; the newest is held by the
+    # commit that added it, where there is history. One line a record: an
+    # edited one freezes nothing, so its nodes do not fail again.
+    for index, (version, path, _, record, _) in enumerate(entries):
+        before = entries[index - 1] if index else None
+        if before is None and record["previous"] is not None:
+            problems.append(f"{path}: follows {record['previous'][0]}, which has no record in {RECORDS}")
+        elif before is not None:
+            if record["previous"] is None or record["previous"][0] != before[0]:
+                problems.append(f"{path}: follows {record['previous'][0] if record['previous'] else 'none'},"
+                                f" but the record before it is {before[0]}'s; a released record is never"
+                                " dropped or edited")
+            elif record["previous"][1] != sha256(before[2]) and before[4] is None:
+                before[4] = (f"{before[1]}: edited after its release ({version}'s record gives it sha256"
+                             f" {record['previous'][1][:12]}..., it has {sha256(before[2])[:12]}...); a"
+                             " released record is never edited: put it back as released")
+    for version, path, _, record, edited in entries:
         if version not in headings:
             problems.append(f"{path}: records {version}, but CHANGELOG.md has no heading ## {version} - DATE")
-        previous = (version, data)
-        records[version] = record
-        released.append((version, record["map"].decode("utf-8", "replace")))
+        if edited:
+            problems.append(edited)
+        else:
+            records[version] = record
+            released.append((version, record["map"].decode("utf-8", "replace")))
+    recorded = {entry[0] for entry in entries}
     making = None
     for index, version in enumerate(headings):
-        if version in records:
+        if version in recorded:
             continue
         if index > 0:
             problems.append(f"CHANGELOG.md: {version} has no record {RECORDS}/{version}.map; a release writes"
@@ -371,14 +388,13 @@ def tree_state(source):
         if history:
             # The newest heading without its record is the release being
             # made, until a commit after the one that added it has shipped it.
-            found = git(source, "log", "--format=%H", f"-S## {version} - ", "--", "CHANGELOG.md").decode().split()
-            head = git(source, "rev-parse", "HEAD").decode().strip()
-            if found and found[-1] != head:
-                problems.append(f"CHANGELOG.md: {version} shipped in {found[-1][:12]} without its record"
+            added = heading_commit(version)
+            if added and added != head:
+                problems.append(f"CHANGELOG.md: {version} shipped in {added[:12]} without its record"
                                 f" {RECORDS}/{version}.map; write it as that commit had the files,"
                                 f" with {record_step.replace('VERSION', version)}")
-    newest = max(records, key=version_key) if records else None
-    if newest and making is None and not unreleased:
+    newest = max(recorded, key=version_key) if recorded else None
+    if newest in records and making is None and not unreleased:
         changed = []
         for path in WATCHED:
             try:
