@@ -7,8 +7,7 @@ A released version node never changes: no symbol added to it, none dropped
 or moved to another node, the node neither renamed nor dropped; additions
 come in one new node, ZELUTILS_MAJOR.MINOR for the minor version after the
 newest release, inheriting the node before it, and a change that adds one
-says so under "## Unreleased"
-in CHANGELOG.md. What each release exported is its record,
+says so under "## Unreleased" in CHANGELOG.md. What each release exported is its record,
 abi/released/X.Y.Z.map, written by the release and never edited after: the
 version script as released, under a comment giving the sha256 of the files
 the ABI is made of and of the record before it. The Debian symbols file
