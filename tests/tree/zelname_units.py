@@ -29,6 +29,8 @@ import shutil
 import sys
 import tempfile
 
+# No __pycache__ left in the tree, which the package build would copy.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform"))
 import android_bp  # noqa: E402
 
