@@ -11,6 +11,9 @@
 #   die WHAT                a step the rest needs failed: FAIL, and stop there
 #   finish                  the last line and the status
 #   same_text WHAT GOT WANT ok if the two texts are equal, else fail and the diff
+#   file_diff WANT GOT      what two files that should be equal hold: diff -u,
+#                           "-" expected and "+" found, control bytes shown
+#                           as cat -v does, at most 40 lines
 #   scratch_dir [VAR]       a new scratch folder in $VAR (default: work),
 #                           removed when the script exits
 #   skip PACKAGE WHY        the test cannot run without Debian's PACKAGE: exit
@@ -53,6 +56,11 @@ same_text() {
     diff "$dir/want" "$dir/got" | sed 's/^/    /'
     rm -rf "$dir"
   fi
+}
+file_diff() {
+  # A byte offset alone says neither what was expected nor what came;
+  # the files may hold NUL bytes and ill-formed UTF-8, hence -a and cat -v.
+  diff -u -a --label expected --label found "$1" "$2" | head -n 40 | cat -v | sed 's/^/    /'
 }
 scratch_dir() {
   local dir

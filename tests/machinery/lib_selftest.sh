@@ -61,6 +61,9 @@ try "under set -e a failed check does not stop the run" nonzero 'set -e; run_che
 try "same_text: equal texts are ok" 0 "same_text t 'a${nl}b' 'a${nl}b'; finish" "ok   t${nl}0 failed"
 try "same_text: a difference fails, with the diff" nonzero 'same_text t got want; finish' \
   "FAIL t (< wanted, > got):${nl}    1c1${nl}    < want${nl}    ---${nl}    > got${nl}1 failed"
+try "file_diff: the expected and the found lines, control bytes shown" 0 \
+  'd=$(mktemp -d); printf "a\nb\n" >"$d/w"; printf "a\nc\001\n" >"$d/g"; file_diff "$d/w" "$d/g"; rm -r "$d"' \
+  "    --- expected${nl}    +++ found${nl}    @@ -1,2 +1,2 @@${nl}     a${nl}    -b${nl}    +c^A"
 try "same_text: a trailing newline is a difference" nonzero "same_text t 'a${nl}' a; finish" \
   "FAIL t (< wanted, > got):${nl}    1a2${nl}    > ${nl}1 failed"
 try "scratch_dir: a folder in \$work, gone after the script" 0 \

@@ -6,7 +6,8 @@
 # out of this build (the configure writes which rows do); every test:NAME row
 # not left out is a test that runs; and every test carries a label naming an
 # area: a folder of tests/, or of the top, with its own CMakeLists.txt. One
-# line per problem.
+# line per problem. Every test has its row in tests/checks.md, the table of
+# what each check holds and how to mend it.
 # Usage: cmake -DSOURCE_DIR=TREE -DBUILD_DIR=BUILD -DSUITE=NAME|plain
 #              [-DCTEST=ctest] [-DTESTS_JSON=FILE] -P suite_manifest.cmake
 #   Needs only CMake; by hand, run it on a built tree. TESTS_JSON stands in for
@@ -185,8 +186,42 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 
+# Every test the suite runs has its row in the table of checks,
+# tests/checks.md (what it holds, why it fails, the fix): the row's first
+# cell gives its CTest names, each a glob in backquotes.
+set(checks ${SOURCE_DIR}/tests/checks.md)
+set(check_regexes "")
+if(EXISTS ${checks})
+  file(STRINGS ${checks} check_rows REGEX "^\\| `")
+  foreach(row IN LISTS check_rows)
+    string(REGEX REPLACE "^\\| ([^|]*)\\|.*" "\\1" cell "${row}")
+    string(REGEX MATCHALL "`[^`]+`" globs "${cell}")
+    foreach(glob IN LISTS globs)
+      string(REPLACE "`" "" glob "${glob}")
+      glob_regex("${glob}" regex)
+      list(APPEND check_regexes "${regex}")
+    endforeach()
+  endforeach()
+endif()
+if(NOT check_regexes)
+  problem("tests/checks.md: no row of the table of checks read (| `NAME` | what it holds | ... |)")
+else()
+  foreach(name IN LISTS names)
+    set(matched FALSE)
+    foreach(regex IN LISTS check_regexes)
+      if(name MATCHES "${regex}")
+        set(matched TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT matched)
+      problem("test ${name} has no row in tests/checks.md: add one (what it holds, the usual cause of its failure, the fix)")
+    endif()
+  endforeach()
+endif()
+
 list(LENGTH files file_count)
 if(problems GREATER 0)
   message(FATAL_ERROR "suite_manifest: ${SUITE}: ${problems} problems")
 endif()
-message("suite_manifest: ${SUITE}: ${count} tests, each with its area; every one of ${file_count} test files run or left out for a reason")
+message("suite_manifest: ${SUITE}: ${count} tests, each with its area and its row in tests/checks.md; every one of ${file_count} test files run or left out for a reason")

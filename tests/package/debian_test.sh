@@ -188,7 +188,8 @@ clang_format	ZELUTILS_SOURCE_CHECKS (native): the tree'"'"'s formatting, not the
 doc_figures	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
 doc_figures_planted	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
 doc_commands	ZELUTILS_SOURCE_CHECKS (native): the documents'"'"' commands, not the build
-abi_policy	ZELUTILS_SOURCE_CHECKS (native): the released version scripts, read from the tree'"'"'s git history
+abi_policy	ZELUTILS_SOURCE_CHECKS (native): the tree against the releases'"'"' records under abi/released
+zelname_units*	ZELUTILS_SOURCE_CHECKS (native): the lists of zelname'"'"'s units against its files, not the build
 '
 # native_tests DIR: the tests the native preset runs, its build made in DIR
 # from a clean copy (as CI has it, with the native row's packages).

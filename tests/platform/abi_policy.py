@@ -7,28 +7,37 @@ A released version node never changes: no symbol added to it, none dropped
 or moved to another node, the node neither renamed nor dropped; additions
 come in one new node, ZELUTILS_MAJOR.MINOR for the minor version after the
 newest release, inheriting the node before it, and a change that adds one
-says so under "## Unreleased" in CHANGELOG.md. What each release exported is
-the version script (cmake/zelutils.map) as that release's commit had it;
-the Debian symbols file (debian/libzelutils1.symbols) must list the same
-symbols in the same nodes, each with its node's version (ZELUTILS_1 is
-1.0.0, ZELUTILS_1.2 is 1.2.0) as the first that shipped it.
+says so under "## Unreleased" in CHANGELOG.md. What each release exported is its record,
+abi/released/X.Y.Z.map, written by the release and never edited after: the
+version script as released, under a comment giving the sha256 of the files
+the ABI is made of and of the record before it. The Debian symbols file
+(debian/libzelutils1.symbols) must list the same symbols in the same nodes,
+each with its node's version (ZELUTILS_1 is 1.0.0, ZELUTILS_1.2 is 1.2.0) as
+the first that shipped it.
 
   abi_policy.py SOURCE_DIR
-      the tree against its own history. Only the branch reaches a clone,
-      never a tag, so a release is its "## X.Y.Z - DATE" heading of
-      CHANGELOG.md, and its commit the first one whose CHANGELOG.md has the
-      heading. A release whose heading a commit before HEAD added is frozen;
-      the newest heading, if not committed yet or added by HEAD, is the
-      release being made, whose node may still change.
+      the tree against its records, no tag and no history needed: each
+      dated "## X.Y.Z - DATE" heading of CHANGELOG.md has its record but the
+      newest, which without one is the release being made (its node may
+      still change); each record names the one before it by its hash, and
+      its version script by its hash; a change to the header, src/kinds.h
+      or the version script since the newest record needs "## Unreleased".
+      Where SOURCE_DIR is a git work tree, each record must also be as the
+      commit that added it has it, and a newest heading a later commit has
+      shipped must have its record.
+  abi_policy.py --record SOURCE_DIR VERSION
+      write abi/released/VERSION.map from the tree's files (the release's
+      step; it refuses to rewrite a record).
   abi_policy.py --map MAP --symbols SYMBOLS [--released VERSION=MAP]...
                 [--making VERSION] [--no-unreleased]
-      the same rules on the files given: VERSION=MAP a release frozen with
+      the node rules on the files given: VERSION=MAP a release frozen with
       that script, --making the release being made, --no-unreleased a
       CHANGELOG.md without an "## Unreleased" section.
 
 Prints one line per problem, naming the symbol or the node and the fix, and
 exits 1 if there was one.
 """
+import hashlib
 import os
 import re
 import subprocess
@@ -212,46 +221,243 @@ def check(map_text, symbols_text, released, map_name="cmake/zelutils.map",
     return problems
 
 
+RECORDS = "abi/released"
+# The files the ABI is made of: a change to any of them since the newest
+# release is news for the next one.
+WATCHED = ("include/zelutils/ZelUtils.h", "src/kinds.h", "cmake/zelutils.map")
+RELEASE_STEP = "CONTRIBUTING.md, Making a release, step 7"
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def record_text(version, previous, files):
+    """A release's record: a version script whose first comment says what
+    the release shipped. previous: (version, record bytes) or None; files:
+    {path: bytes} of WATCHED, the version script last."""
+    lines = [
+        "/* Copyright 2026 The libzelutils Authors",
+        "   SPDX-License-Identifier: Apache-2.0 */",
+        f"/* What libzelutils {version} shipped, written by its release and never",
+        "   edited after (CONTRIBUTING.md, Making a release): the record before",
+        "   it, the sha256 of the files its ABI is made of, and below, its version",
+        "   script as released. tests/platform/abi_policy.py holds the tree to it.",
+        f"   release {version}",
+        f"   previous {previous[0]} {sha256(previous[1])}" if previous else "   previous none",
+    ]
+    lines += [f"   sha256 {path} {sha256(files[path])}" for path in WATCHED]
+    lines.append("*/")
+    return ("\n".join(lines) + "\n").encode() + files["cmake/zelutils.map"]
+
+
+def parse_record(data):
+    """{"release": str, "previous": (version, hash) or None, "sha256": {path:
+    hash}, "map": bytes}, or None for a file that is no record."""
+    text = data.decode("utf-8", "replace")
+    lines = text.split("\n")
+    if "*/" not in lines:
+        return None
+    end = lines.index("*/")
+    record = {"release": None, "previous": None, "sha256": {}}
+    for line in lines[:end]:
+        if match := re.fullmatch(r"   release (\S+)", line):
+            record["release"] = match.group(1)
+        elif match := re.fullmatch(r"   previous (\S+) ([0-9a-f]{64})", line):
+            record["previous"] = (match.group(1), match.group(2))
+        elif match := re.fullmatch(r"   sha256 (\S+) ([0-9a-f]{64})", line):
+            record["sha256"][match.group(1)] = match.group(2)
+    if record["release"] is None or set(record["sha256"]) != set(WATCHED):
+        return None
+    record["map"] = "\n".join(lines[end + 1:]).encode()
+    return record
+
+
+def version_key(text):
+    return tuple(int(part) for part in text.split(".")) if re.fullmatch(r"\d+\.\d+\.\d+", text) else None
+
+
+def read_records(source):
+    """[(version, path, bytes)] of abi/released/*.map, oldest first."""
+    folder = os.path.join(source, RECORDS)
+    found = []
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.endswith(".map") and version_key(name[:-4]):
+            with open(os.path.join(folder, name), "rb") as f:
+                found.append((name[:-4], f"{RECORDS}/{name}", f.read()))
+    return sorted(found, key=lambda entry: version_key(entry[0]))
+
+
 def git(source, *args):
-    return subprocess.run(["git", "-C", source, *args], check=True, capture_output=True,
-                          text=True).stdout
+    return subprocess.run(["git", "-C", source, *args], check=True, capture_output=True).stdout
 
 
-def releases(source):
-    """([(version, map text)] of the frozen releases, oldest first, the release
-    being made or None, whether CHANGELOG.md has "## Unreleased", and its
-    newest release heading)."""
+def has_history(source):
+    """Whether SOURCE is the top of a git work tree with a commit: a tarball,
+    or one unpacked inside another repository, has no history of its own."""
+    try:
+        top = git(source, "rev-parse", "--show-toplevel").decode().strip()
+        git(source, "rev-parse", "-q", "--verify", "HEAD")
+    except (OSError, subprocess.CalledProcessError):
+        return False
+    return os.path.realpath(top) == os.path.realpath(source)
+
+
+def tree_state(source):
+    """(problems, released [(version, map text)], making, newest record) of
+    the tree: its records, checked against each other, CHANGELOG.md and,
+    where there is history, the commits that added them."""
     with open(os.path.join(source, "CHANGELOG.md"), encoding="utf-8") as f:
         changelog = f.read()
-    headings = re.findall(r"^(## (\d+\.\d+\.\d+) - \d{4}-\d{2}-\d{2})$", changelog, flags=re.M)
+    headings = [version for version in re.findall(r"^## (\d+\.\d+\.\d+) - \d{4}-\d{2}-\d{2}$", changelog,
+                                                   flags=re.M)]
     unreleased = re.search(r"^## *\[?unreleased\]?", changelog, flags=re.M | re.I) is not None
-    if git(source, "rev-parse", "--is-shallow-repository").strip() == "true":
-        sys.exit("abi_policy: a shallow clone: the releases' version scripts need the history"
-                 " (git fetch --unshallow)")
-    head = git(source, "rev-parse", "HEAD").strip()
-    frozen, making = [], None
-    for index, (_, version) in enumerate(headings):
+    history = has_history(source)
+    problems, released, records = [], [], {}
+    # Records no commit before the release's own has: the release being
+    # recorded, whose record a fix may still need written again.
+    fresh_records = set()
+    record_step = f"python3 tests/platform/abi_policy.py --record . VERSION ({RELEASE_STEP})"
+    head = git(source, "rev-parse", "HEAD").decode().strip() if history else None
+
+    def heading_commit(version):
         # -S lists the commits that change how often the heading occurs,
         # newest first: the last added it.
-        found = git(source, "log", "--format=%H", f"-S## {version} - ", "--", "CHANGELOG.md").split()
-        if index == 0 and (not found or found[-1] == head):
-            making = version  # its node may change until a later commit
+        found = git(source, "log", "--format=%H", f"-S## {version} - ", "--", "CHANGELOG.md").decode().split()
+        return found[-1] if found else None
+
+    # [version, path, bytes, record, the one line saying it was edited]
+    entries = []
+    for version, path, data in read_records(source):
+        record = parse_record(data)
+        if record is None or record["release"] != version:
+            problems.append(f"{path}: not a record of release {version} (a release line, a sha256 line for each"
+                            f" of {', '.join(WATCHED)}); it is written by {record_step}")
             continue
-        if not found:
-            sys.exit(f"abi_policy: no commit adds CHANGELOG.md's heading of {version}")
-        frozen.append((version, git(source, "show", f"{found[-1]}:cmake/zelutils.map")))
-    frozen.reverse()
-    return frozen, making, unreleased, headings[0][0] if headings else None
+        edits = []
+        if history:
+            try:
+                added = git(source, "log", "--format=%H", "--diff-filter=A", "--", path).decode().split()
+                if not added or (added[-1] == head and heading_commit(version) in (head, None)):
+                    fresh_records.add(version)
+                if added and git(source, "show", f"{added[-1]}:{path}") != data:
+                    edits.append(f"{path}: edited since {added[-1][:12]}, the commit that added it; a released"
+                                 f" record is never edited: git checkout {added[-1][:12]} -- {path}")
+            except subprocess.CalledProcessError as error:
+                edits.append(f"{path}: git could not read its history: {error.stderr.decode().strip()}")
+        if sha256(record["map"]) != record["sha256"]["cmake/zelutils.map"]:
+            edits.append(f"{path}: its version script is not the one it records (sha256 of"
+                         " cmake/zelutils.map); a released record is never edited: put it back as released")
+        entries.append([version, path, data, record, edits[0] if edits else None])
+    # Each record holds the one before it by its hash, so an older record
+    # edited fails at the next even in a tarball; the newest is held by the
+    # commit that added it, where there is history. One line a record: an
+    # edited one freezes nothing, so its nodes do not fail again.
+    for index, (version, path, _, record, _) in enumerate(entries):
+        before = entries[index - 1] if index else None
+        if before is None and record["previous"] is not None:
+            problems.append(f"{path}: follows {record['previous'][0]}, which has no record in {RECORDS}")
+        elif before is not None:
+            if record["previous"] is None or record["previous"][0] != before[0]:
+                problems.append(f"{path}: follows {record['previous'][0] if record['previous'] else 'none'},"
+                                f" but the record before it is {before[0]}'s; a released record is never"
+                                " dropped or edited")
+            elif record["previous"][1] != sha256(before[2]) and before[4] is None:
+                before[4] = (f"{before[1]}: edited after its release ({version}'s record gives it sha256"
+                             f" {record['previous'][1][:12]}..., it has {sha256(before[2])[:12]}...); a"
+                             " released record is never edited: put it back as released")
+    for version, path, _, record, edited in entries:
+        if version not in headings:
+            problems.append(f"{path}: records {version}, but CHANGELOG.md has no heading ## {version} - DATE")
+        if edited:
+            problems.append(edited)
+        else:
+            records[version] = record
+            released.append((version, record["map"].decode("utf-8", "replace")))
+    recorded = {entry[0] for entry in entries}
+    making = None
+    for index, version in enumerate(headings):
+        if version in recorded:
+            continue
+        if index > 0:
+            problems.append(f"CHANGELOG.md: {version} has no record {RECORDS}/{version}.map; a release writes"
+                            f" it with {record_step.replace('VERSION', version)}")
+            continue
+        making = version
+        if history:
+            # The newest heading without its record is the release being
+            # made, until a commit after the one that added it has shipped it.
+            added = heading_commit(version)
+            if added and added != head:
+                problems.append(f"CHANGELOG.md: {version} shipped in {added[:12]} without its record"
+                                f" {RECORDS}/{version}.map; write it as that commit had the files,"
+                                f" with {record_step.replace('VERSION', version)}")
+    newest = max(recorded, key=version_key) if recorded else None
+    if newest in records and making is None and not unreleased:
+        changed = []
+        for path in WATCHED:
+            try:
+                with open(os.path.join(source, path), "rb") as f:
+                    data = f.read()
+            except OSError:
+                data = b""
+            if sha256(data) != records[newest]["sha256"][path]:
+                changed.append(path)
+        if changed:
+            heading = re.search(rf"^## {re.escape(newest)} - .*$", changelog, flags=re.M)
+            above = f" above {heading.group(0)}" if heading else ""
+            fix = (f"open ## Unreleased{above} with a line for it (CONTRIBUTING.md, Submitting a change,"
+                   " step 2)")
+            again = (f"remove {RECORDS}/{newest}.map and record it again"
+                     f" ({record_step.replace('VERSION', newest)})")
+            if newest in fresh_records:
+                # Its record not yet shipped: the release of it being made,
+                # and a fix after its record was written.
+                fix = f"{newest} is being released: {again}"
+            elif not history:
+                fix += f", or if {newest} is being released, {again}"
+            problems.append(f"CHANGELOG.md: no ## Unreleased section, but {', '.join(changed)} changed since"
+                            f" {newest} ({RECORDS}/{newest}.map): {fix}")
+    return problems, released, making, newest
+
+
+def write_record(source, version):
+    """abi/released/VERSION.map from the tree's files, after the newest record."""
+    if not version_key(version):
+        sys.exit(f"abi_policy: --record {version}: not a version X.Y.Z")
+    path = os.path.join(source, RECORDS, f"{version}.map")
+    if os.path.exists(path):
+        sys.exit(f"abi_policy: {RECORDS}/{version}.map exists, and a released record is never rewritten"
+                 " (before the release commit, remove it and record again)")
+    older = [entry for entry in read_records(source) if version_key(entry[0]) < version_key(version)]
+    later = [entry[0] for entry in read_records(source) if version_key(entry[0]) > version_key(version)]
+    if later:
+        sys.exit(f"abi_policy: --record {version}: {', '.join(later)} already recorded, later than it")
+    files = {}
+    for name in WATCHED:
+        with open(os.path.join(source, name), "rb") as f:
+            files[name] = f.read()
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(record_text(version, (older[-1][0], older[-1][2]) if older else None, files))
+    print(f"{RECORDS}/{version}.map: {version} recorded")
 
 
 def main(argv):
+    tree_problems, tree_mode = [], False
+    if len(argv) == 4 and argv[1] == "--record":
+        write_record(argv[2], argv[3])
+        return 0
     if len(argv) == 2 and not argv[1].startswith("-"):
         source = argv[1]
         with open(os.path.join(source, "cmake/zelutils.map"), encoding="utf-8") as f:
             map_text = f.read()
         with open(os.path.join(source, "debian/libzelutils1.symbols"), encoding="utf-8") as f:
             symbols_text = f.read()
-        released, making, unreleased, newest_heading = releases(source)
+        tree_problems, released, making, _ = tree_state(source)
+        tree_mode = True
+        # The tree's own "no ## Unreleased" line covers a new node too.
+        unreleased = newest_heading = None
         map_name, symbols_name = "cmake/zelutils.map", "debian/libzelutils1.symbols"
     else:
         args = argv[1:]
@@ -283,8 +489,8 @@ def main(argv):
         with open(symbols_path, encoding="utf-8") as f:
             symbols_text = f.read()
         map_name, symbols_name = os.path.basename(map_path), os.path.basename(symbols_path)
-    problems = check(map_text, symbols_text, released, map_name, symbols_name, making, unreleased,
-                     newest_heading)
+    problems = tree_problems + check(map_text, symbols_text, released, map_name, symbols_name, making,
+                                     unreleased, newest_heading)
     for problem in problems:
         print(problem)
     nodes = parse_map(map_text)
@@ -292,6 +498,7 @@ def main(argv):
         return 1
     print(f"ok: {len(nodes)} nodes ({', '.join(n for n, _, _ in nodes)}), as the symbols file has them;"
           f" {', '.join(v for v, _ in released) or 'no release'} frozen"
+          f"{f' by {RECORDS}' if tree_mode else ''}"
           f"{f'; {making} being made' if making else ''}")
     return 0
 

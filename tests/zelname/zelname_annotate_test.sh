@@ -254,7 +254,7 @@ annotates_to() {
   else
     fail "$name"
     echo "  status $status; stderr: $(head -c 300 "$work/err")"
-    cmp "$work/out" "$want" | head -n 1
+    file_diff "$want" "$work/out"
   fi
 }
 

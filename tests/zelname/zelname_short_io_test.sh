@@ -71,7 +71,7 @@ cut_run() {
       ok "$name: $shown as without the cuts"
     else
       fail "$name: $shown differs once reads and writes are cut"
-      cmp "$work/$name.plain.$what" "$work/$name.cut.$what" 2>&1 | head -n 1
+      file_diff "$work/$name.plain.$what" "$work/$name.cut.$what"
     fi
   done
   # The library was there and cut: writes shortened, interrupted and

@@ -3,11 +3,12 @@
 // zelname: turns the connectivity service's enumeration values into their
 // display texts and back, from the library's own tables. This file holds the
 // options and which job they ask for; the jobs are printer.h (the results of
-// VALUEs and --list), annotate.h (--annotate) and select.h (its --match),
-// over options.h (the long options' lookup), message.h (messages
-// and their place), quote.h (shell quoting), json.h (UTF-8 and JSON),
-// number.h, value.h (one VALUE as it streams), reader.h (standard input),
-// output.h and table.h.
+// VALUEs and --list), annotate.h (--annotate), jsonlines.h (--annotate
+// --json) and select.h (their --match), over options.h (the long options'
+// lookup), message.h (messages and their place), quote.h (shell quoting),
+// json.h (UTF-8 and JSON), ascii.h (blanks and word bytes), number.h,
+// value.h (one VALUE as it streams), reader.h (standard input), output.h
+// and table.h.
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
