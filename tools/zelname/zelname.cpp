@@ -23,6 +23,7 @@
 #include "ascii.h"
 #include "jsonlines.h"
 #include "message.h"
+#include "mmexternal.h"
 #include "output.h"
 #include "printer.h"
 #include "quote.h"
@@ -198,6 +199,7 @@ struct Options {
   bool annotate = false;
   bool only = false;
   bool json = false;
+  const char* mmexternal = nullptr;  // --mmexternal's INPUT, "" for none
   std::vector<const char*> matches;  // --match's EREs, in order
   std::vector<const char*> operands;
 };
@@ -223,6 +225,8 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
       options.only = true;
     } else if (strcmp(arg, "--json") == 0) {
       options.json = true;
+    } else if (strcmp(arg, "--mmexternal") == 0 || strncmp(arg, "--mmexternal=", 13) == 0) {
+      options.mmexternal = arg[12] == '=' ? arg + 13 : "";
     } else if (strncmp(arg, "--match=", 8) == 0) {
       options.matches.push_back(arg + 8);
     } else if (strcmp(arg, "--match") == 0) {
@@ -354,6 +358,17 @@ int run(int argc, char** argv) {
   Output::beforeExit(flushMessages);
   const std::vector<Kind> kinds = loadKinds();
   const Options options = parseOptions(argc, argv, kinds);
+  if (options.mmexternal != nullptr) {
+    if (options.annotate || options.list || options.json) {
+      usageError("--mmexternal goes with neither --annotate, --list nor --json");
+    }
+    std::string error;
+    const int status =
+        runMmexternal({options.mmexternal, options.only, options.matches, options.operands}, kinds,
+                      out, messages, flushAll, &error);
+    if (status < 0) usageError(error);
+    return finish(status);
+  }
   if (options.annotate) return runAnnotate(options, kinds);
   if (options.only) usageError("--only goes with --annotate");
   if (!options.matches.empty()) usageError("--match goes with --annotate");
