@@ -89,6 +89,45 @@ sys.exit(1 if bad or rss >= 24 else 0)
 EOF
 result "--mmexternal: messages of 64 MiB answered whole in under 24 MiB"
 
+# Live, as rsyslog talks to it: one message written, the pipe kept open,
+# and its answer must come before the next message is sent (rsyslog sends
+# none until it has it), {} and a change alike, in each mode. An answer
+# held in the output block would stall rsyslog's queue for good.
+python3 - "$zelname" <<'EOF'
+import os, select, subprocess, sys
+zelname = sys.argv[1]
+decoded = b'cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)'
+cases = {"msg": [(b"nothing", b"{}"), (b"cmd=5", b'{"msg":"' + decoded + b'"}')],
+         "rawmsg": [(b"cmd=5", b'{"rawmsg":"' + decoded + b'"}'), (b"nothing", b"{}")],
+         "fulljson": [(b'{"msg":"cmd=5","$!":{"a":1}}', b'{"msg":"' + decoded + b'"}'),
+                      (b"[1]", b"{}"), (b'{"msg":"x"}', b"{}")]}
+bad = 0
+for mode, exchanges in cases.items():
+    proc = subprocess.Popen([zelname, "--mmexternal=" + mode], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    for message, want in exchanges:
+        proc.stdin.write(message + b"\n")
+        proc.stdin.flush()
+        got = b""
+        # Bounded: 10 s for a line that takes microseconds.
+        while not got.endswith(b"\n") and select.select([proc.stdout], [], [], 10)[0]:
+            piece = os.read(proc.stdout.fileno(), 1 << 16)
+            if not piece:
+                break
+            got += piece
+        if got != want + b"\n":
+            bad += 1
+            print(f"  {mode}: {message!r} with the pipe open: {got!r}, not {want!r}")
+            break  # the rest would wait as long
+    proc.stdin.close()
+    proc.stdout.close()
+    if proc.wait(10) != 0:
+        bad += 1
+        print(f"  {mode}: status {proc.returncode} at the end of input")
+sys.exit(1 if bad else 0)
+EOF
+result "--mmexternal: each answer written before the next message, the pipe open"
+
 rsyslogd=$(command -v rsyslogd || echo /usr/sbin/rsyslogd)
 [[ -x $rsyslogd ]] || skip rsyslog "zelname --mmexternal under a real rsyslogd"
 work=
