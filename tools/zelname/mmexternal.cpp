@@ -903,6 +903,7 @@ int runMmexternal(const MmexternalOptions& options, const std::vector<Kind>& kin
   }
   Modifier modifier(input, keys, &patterns, out, messages);
   LineReader reader(STDIN_FILENO, beforeWait);
+  reader.waitBeforeEveryRead();
   if (!modifier.run(reader)) {
     messages.report({"read error: ", strerror(reader.error())});
     return 1;
