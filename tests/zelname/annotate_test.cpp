@@ -19,22 +19,34 @@ namespace {
 
 using zelname::FieldScanner;
 
-// Passes the bytes through and gives each field the text KEY:VALUE, so a
-// case shows where the scanner put it, for which key and with which value;
-// a value of 29 has no text.
-class Recorder : public zelname::FieldSink {
+// Gives each field the text KEY:VALUE, so a case shows where the scanner
+// put it, for which key and with which value; a value of 29 has no text.
+class Texts : public zelname::TextLookup {
  public:
-  explicit Recorder(const std::vector<std::string>& keys) : keys_(keys) {}
-  void put(const char* data, size_t size) override { out.append(data, size); }
+  explicit Texts(const std::vector<std::string>& keys) : keys_(keys) {}
   std::string_view text(size_t key, int32_t value) override {
     text_ = value == 29 ? "" : keys_.at(key) + ":" + std::to_string(value);
     return text_;
   }
-  std::string out;
 
  private:
   const std::vector<std::string>& keys_;
   std::string text_;
+};
+
+// Passes the bytes through.
+class Recorder : public zelname::FieldSink {
+ public:
+  void put(const char* data, size_t size) override { out.append(data, size); }
+  std::string out;
+};
+
+// A scanner of the keys, with their index and Texts.
+struct Keyed {
+  explicit Keyed(const std::vector<std::string>& keys) : index(keys), texts(keys) {}
+  const zelname::KeyIndex index;
+  Texts texts;
+  FieldScanner scanner{index, texts};
 };
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "subtype", "ret", "x_1", "zel_rat_type"};
@@ -51,8 +63,9 @@ void feedAlone(FieldScanner& scanner, const char* data, size_t size, zelname::Fi
 // The stream fed in chunks of the given sizes (the rest as one more chunk).
 std::string scan(const std::string& input, const std::vector<size_t>& cuts = {},
                  const std::vector<std::string>& keys = kKeys) {
-  FieldScanner scanner(keys);
-  Recorder recorder(keys);
+  Keyed keyed(keys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   size_t at = 0;
   for (size_t cut : cuts) {
     const size_t size = std::min(cut, input.size() - at);
@@ -340,8 +353,9 @@ TEST(FieldScanner, AbandonGivesNoTextToAFieldNotJudged) {
       {"a field judged by its follower", "cmd=5 ", "cmd=5(cmd:5) "},
   };
   for (const Case& c : cases) {
-    FieldScanner scanner(kKeys);
-    Recorder recorder(kKeys);
+    Keyed keyed(kKeys);
+    FieldScanner& scanner = keyed.scanner;
+    Recorder recorder;
     scanner.feed(c.input.data(), c.input.size(), recorder);
     scanner.abandon(recorder);
     EXPECT_EQ(recorder.out, c.want) << c.name;
@@ -362,8 +376,9 @@ TEST(FieldScanner, ChunkStartIsNoBoundary) {
 
 // A scanner that finished one stream starts the next one afresh.
 TEST(FieldScanner, FinishEndsTheStream) {
-  FieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+  Keyed keyed(kKeys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   scanner.feed("xcmd=12", 7, recorder);
   scanner.finish(recorder);
   scanner.feed("cmd=1", 5, recorder);
@@ -383,8 +398,9 @@ TEST(FieldScanner, LongNumbersAcrossChunks) {
 
 TEST(FieldScanner, KeysOfDifferentLengthsOnly) {
   const std::vector<std::string> keys = {"a", repeat('k', FieldScanner::kMaxKeyLength)};
-  FieldScanner scanner(keys);
-  Recorder recorder(keys);
+  Keyed keyed(keys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   const std::string input = "a=1 " + keys[1] + "=2 b" + keys[1] + "=3";
   for (const char& c : input) scanner.feed(&c, 1, recorder);
   scanner.finish(recorder);

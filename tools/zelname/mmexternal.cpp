@@ -81,10 +81,9 @@ class ChoiceTap final : public StreamScanner {
 
 // The text rule's sink: the bytes JSON-escaped into the spool, their UTF-8
 // judged, and whether a text was added.
-class EscapingSink final : public AnnotateSink {
+class EscapingSink final : public FieldSink {
  public:
-  EscapingSink(const std::vector<AnnotateKey>& keys, Output& out, Spool& spool)
-      : AnnotateSink(keys, out), spool_(spool) {}
+  explicit EscapingSink(Spool& spool) : spool_(spool) {}
   void put(const char* data, size_t size) override {
     check.add(data, size);
     putEscaped(spool_, data, size);
@@ -109,10 +108,9 @@ class EscapingSink final : public AnnotateSink {
 // --annotate --json's sink for one member of "$!" fed as {MEMBER}: the
 // bytes into the spool but for the opening brace, counted, since the scanner
 // only ever adds bytes: more out than in is a changed member.
-class MemberSink final : public AnnotateSink {
+class MemberSink final : public FieldSink {
  public:
-  MemberSink(const std::vector<AnnotateKey>& keys, Output& out, Spool& spool)
-      : AnnotateSink(keys, out), spool_(spool) {}
+  explicit MemberSink(Spool& spool) : spool_(spool) {}
   void put(const char* data, size_t size) override {
     written += size;
     if (skip_ > 0 && size > 0) {
@@ -284,15 +282,17 @@ bool parseMmInput(const char* word, MmInput* input) {
 
 // The text rule over one text, --match's selector before it.
 struct Modifier::Text {
-  Text(const std::vector<AnnotateKey>& keys, const LinePatterns* patterns, Output& out,
-       Spool& spool)
-      : fields(keyNames(keys)), tap(fields), sink(keys, out, spool) {
+  Text(const std::vector<AnnotateKey>& keys, const LinePatterns* patterns, Spool& spool)
+      : index(keyNames(keys)), texts(keys), fields(index, texts), tap(fields), sink(spool) {
     scanner = &tap;
     if (patterns != nullptr && !patterns->empty()) {
       selector = std::make_unique<LineSelector>(*patterns, tap);
       scanner = selector.get();
     }
   }
+  // The keys and their texts, for the fulljson Tree's scanner too.
+  const KeyIndex index;
+  KeyTexts texts;
   FieldScanner fields;
   ChoiceTap tap;
   std::unique_ptr<LineSelector> selector;
@@ -322,8 +322,7 @@ enum class Modifier::State : uint8_t {
 };
 
 struct Modifier::Tree {
-  Tree(const std::vector<AnnotateKey>& keys, Output& out, Spool& spool)
-      : members(keyNames(keys)), sink(keys, out, spool) {}
+  Tree(Text& text, Spool& spool) : members(text.index, text.texts), sink(spool) {}
   JsonFieldScanner members;
   MemberSink sink;
   Utf8Check check;  // of the member's bytes
@@ -380,8 +379,8 @@ Modifier::Modifier(MmInput input, const std::vector<AnnotateKey>& keys,
       messages_(messages),
       patterns_(patterns != nullptr && !patterns->empty()),
       spool_(std::move(tempDir), memory),
-      text_(std::make_unique<Text>(keys, patterns, out, spool_)) {
-  if (input_ == MmInput::kFulljson) tree_ = std::make_unique<Tree>(keys, out, spool_);
+      text_(std::make_unique<Text>(keys, patterns, spool_)) {
+  if (input_ == MmInput::kFulljson) tree_ = std::make_unique<Tree>(*text_, spool_);
 }
 
 Modifier::~Modifier() = default;

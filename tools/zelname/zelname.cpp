@@ -355,8 +355,10 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
 
   // The scanner of the fields (with --json, of a log of JSON lines, the
   // texts added as members), under the lines --match chooses.
-  JsonFieldScanner members(keyNames(keys));
-  FieldScanner fields(keyNames(keys));
+  const KeyIndex index(keyNames(keys));
+  KeyTexts texts(keys);
+  JsonFieldScanner members(index, texts);
+  FieldScanner fields(index, texts);
   StreamScanner* scanner = &fields;
   if (options.json) scanner = &members;
   std::unique_ptr<LineSelector> selector;
@@ -364,7 +366,7 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
     selector = std::make_unique<LineSelector>(patterns, *scanner);
     scanner = selector.get();
   }
-  AnnotateSink sink(keys, out);
+  AnnotateSink sink(out);
   bool allRead = true;
   for (const char* file : files) {
     if (!annotateFile(file, *scanner, sink)) allRead = false;
