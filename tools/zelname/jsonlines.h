@@ -148,7 +148,6 @@ class JsonFieldScanner final : public StreamScanner {
   bool startsLine(const char* p) const;
   // Whether a plain string's bytes may hold a field of the text rule.
   bool mayHoldField(const char* p, const char* end) const;
-  void lineEnded();
   void release(bool addMember, FieldSink& sink);
   bool holdRun(char c);
   void reset();
