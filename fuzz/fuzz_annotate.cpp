@@ -230,9 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned step = data[0] % 17 + 1;
   const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<zelname::AnnotateKey>& keys = fuzzKeys();
-  const zelname::KeyIndex index(names(keys));
   Texts texts(keys);
-  zelname::FieldScanner scanner(index, texts);
+  zelname::FieldScanner scanner(names(keys), texts);
 
   Annotated once;
   const std::string whole = annotate(

@@ -71,9 +71,8 @@ class Collected : public zelname::FieldSink {
 std::string annotate(const std::string& log, unsigned step) {
   std::vector<std::string> names;
   for (const auto& key : fuzzKeys()) names.push_back(key.name);
-  const zelname::KeyIndex index(names);
   Texts texts;
-  zelname::JsonFieldScanner scanner(index, texts);
+  zelname::JsonFieldScanner scanner(names, texts);
   Collected collected;
   size_t at = 0;
   for (unsigned n = step; at < log.size(); n = n % 17 + 1) {
@@ -307,9 +306,8 @@ class Model {
       from.push_back(viewEnd);
       std::vector<std::string> names;
       for (const auto& key : fuzzKeys()) names.push_back(key.name);
-      const zelname::KeyIndex index(names);
       Texts texts;
-      zelname::FieldScanner rule(index, texts);
+      zelname::FieldScanner rule(names, texts);
       TextPlaces places;
       rule.feed(view.data(), view.size(), places);
       if (ok) {

@@ -42,12 +42,11 @@ class Recorder : public zelname::FieldSink {
   std::string out;
 };
 
-// A scanner of the keys, with their index and Texts.
+// A scanner of the keys and their Texts.
 struct Keyed {
-  explicit Keyed(const std::vector<std::string>& keys) : index(keys), texts(keys) {}
-  const zelname::KeyIndex index;
+  explicit Keyed(const std::vector<std::string>& keys) : texts(keys), scanner(keys, texts) {}
   Texts texts;
-  FieldScanner scanner{index, texts};
+  FieldScanner scanner;
 };
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "subtype", "ret", "x_1", "zel_rat_type"};

@@ -47,12 +47,11 @@ class Recorder : public zelname::FieldSink {
   std::string out;
 };
 
-// A scanner of the keys, with their index and Texts.
+// A scanner of the keys and their Texts.
 struct Keyed {
-  explicit Keyed(const std::vector<std::string>& keys) : index(keys), texts(keys) {}
-  const zelname::KeyIndex index;
+  explicit Keyed(const std::vector<std::string>& keys) : texts(keys), scanner(keys, texts) {}
   Texts texts;
-  JsonFieldScanner scanner{index, texts};
+  JsonFieldScanner scanner;
 };
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "ret", "CMD", "x_1"};
@@ -582,8 +581,7 @@ TEST(JsonFieldScanner, LongRunsInChunks) {
   class : public zelname::TextLookup {
     std::string_view text(size_t, int32_t) override { return "T"; }
   } texts;
-  const zelname::KeyIndex index(kKeys);
-  JsonFieldScanner scanner(index, texts);
+  JsonFieldScanner scanner(kKeys, texts);
   Tail tail;
   const std::string start = "{\"a\":\"";
   scanner.feed(start.data(), start.size(), tail);

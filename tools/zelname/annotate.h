@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keyindex.h"
@@ -100,8 +101,10 @@ class StreamScanner {
 // memory.
 class FieldScanner final : public StreamScanner {
  public:
-  // Each key of word bytes only; keys and texts outlive the scanner.
-  FieldScanner(const KeyIndex& keys, TextLookup& texts) : keys_(keys), texts_(texts) {}
+  // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
+  // texts is asked with a key's index in keys, and outlives the scanner.
+  FieldScanner(std::vector<std::string> keys, TextLookup& texts)
+      : keys_(std::move(keys)), texts_(texts) {}
   FieldScanner(const FieldScanner&) = delete;
   FieldScanner& operator=(const FieldScanner&) = delete;
 
@@ -110,6 +113,10 @@ class FieldScanner final : public StreamScanner {
   void feed(const char* data, size_t size, FieldSink& sink) override;
   void finish(FieldSink& sink) override;  // also ends a number still open
   void abandon(FieldSink& sink) override;
+
+  // The keys' index, for a scanner that looks them up as well (the JSON
+  // scanner, in its members' names).
+  const KeyIndex& keys() const { return keys_; }
 
  private:
   enum class Verdict : uint8_t { kUndecided, kNoField, kField, kAnnotate, kAnnotated };
@@ -147,7 +154,9 @@ class FieldScanner final : public StreamScanner {
   void scanned(const char* data, size_t size);
   void reset();
 
-  const KeyIndex& keys_;
+  // Held here rather than referred to: a separator's key is then looked up
+  // with no pointer to load first.
+  const KeyIndex keys_;
   TextLookup& texts_;
 
   // The last bytes of the stream before the current chunk: enough to see

@@ -130,11 +130,11 @@ inline bool utf8Lead(unsigned char c, uint8_t* left, unsigned char* low, unsigne
 
 }  // namespace
 
-JsonFieldScanner::JsonFieldScanner(const KeyIndex& keys, TextLookup& texts)
-    : keys_(keys), texts_(texts), textScanner_(keys, texts) {
-  for (size_t key = 0; key < keys_.size(); ++key) {
-    textNames_.push_back(keys_.name(key) + "_text");
-    memberStarts_.push_back(",\"" + keys_.name(key) + "_text\":\"");
+JsonFieldScanner::JsonFieldScanner(std::vector<std::string> names, TextLookup& texts)
+    : texts_(texts), textScanner_(std::move(names), texts) {
+  for (size_t key = 0; key < keys().size(); ++key) {
+    textNames_.push_back(keys().name(key) + "_text");
+    memberStarts_.push_back(",\"" + keys().name(key) + "_text\":\"");
   }
 }
 
@@ -161,7 +161,7 @@ bool JsonFieldScanner::mayHoldField(const char* p, const char* end) const {
     const char* q = at;
     while (q > p && (q[-1] == ' ' || q[-1] == '\t')) --q;
     if (q > p && (q[-1] == '"' || q[-1] == '\'')) --q;
-    if (q > p && keys_.endsAKey(static_cast<unsigned char>(q[-1]))) return true;
+    if (q > p && keys().endsAKey(static_cast<unsigned char>(q[-1]))) return true;
   }
   return false;
 }
@@ -233,7 +233,7 @@ bool JsonFieldScanner::startValue(const char* p) {
 
 void JsonFieldScanner::nameEnded() {
   state_ = State::kAfterName;
-  memberKey_ = nameEscaped_ ? -1 : keys_.find(name_, nameLength_);
+  memberKey_ = nameEscaped_ ? -1 : keys().find(name_, nameLength_);
 }
 
 void JsonFieldScanner::valueEnded(const char* p, const char* end, FieldSink& sink) {
@@ -650,7 +650,7 @@ const char* JsonFieldScanner::members(const char* p, const char* end, FieldSink&
     const char* q = at + 1;
     while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
     if (q == end || *q != '"' || q + 1 == end || q[1] != ':') return p;
-    memberKey_ = keys_.find(at + 1, static_cast<size_t>(q - at - 1));
+    memberKey_ = keys().find(at + 1, static_cast<size_t>(q - at - 1));
     at = skipBlanks(q + 2, end);
     if (at == end) {
       state_ = State::kValue;
@@ -717,7 +717,7 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
           const char* q = p + 1;
           while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
           if (q < end && *q == '"') {
-            memberKey_ = keys_.find(p + 1, static_cast<size_t>(q - p - 1));
+            memberKey_ = keys().find(p + 1, static_cast<size_t>(q - p - 1));
             state_ = State::kAfterName;
             p = q + 1;
             if (p < end && *p == ':') {

@@ -72,9 +72,10 @@ namespace zelname {
 // out as soon as what it decides has arrived.
 class JsonFieldScanner final : public StreamScanner {
  public:
-  // The keys' texts from texts, in members and in string values alike;
-  // keys and texts outlive the scanner.
-  JsonFieldScanner(const KeyIndex& keys, TextLookup& texts);
+  // Each key nonempty and at most FieldScanner::kMaxKeyLength bytes; texts
+  // is asked with a key's index in keys, in members and in string values
+  // alike, and outlives the scanner.
+  JsonFieldScanner(std::vector<std::string> keys, TextLookup& texts);
   JsonFieldScanner(const JsonFieldScanner&) = delete;
   JsonFieldScanner& operator=(const JsonFieldScanner&) = delete;
 
@@ -152,7 +153,10 @@ class JsonFieldScanner final : public StreamScanner {
   bool holdRun(char c);
   void reset();
 
-  const KeyIndex& keys_;
+  // The text scanner's index: one for the members' names and the strings'
+  // texts.
+  const KeyIndex& keys() const { return textScanner_.keys(); }
+
   TextLookup& texts_;
   std::vector<std::string> textNames_;     // KEY_text of each key
   std::vector<std::string> memberStarts_;  // ,"KEY_text":" of each key

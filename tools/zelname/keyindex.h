@@ -3,9 +3,9 @@
 // The keys of zelname --annotate as its scanners look them up: a word's
 // bytes (a JSON member's name, a word cut by a chunk's end) by their first
 // byte and length, and the word before a separator by its last byte. Built
-// once from the keys' names and only read after, so the text scanner, the
-// JSON scanner and the text scanner inside its strings share one, and a
-// key means the same to all of them.
+// once from the keys' names and only read after. A FieldScanner holds one,
+// and the JSON scanner looks up its members' names in its text scanner's,
+// so a key means the same in a name and in a string's text.
 #ifndef ZELUTILS_TOOLS_ZELNAME_KEYINDEX_H
 #define ZELUTILS_TOOLS_ZELNAME_KEYINDEX_H
 

@@ -283,15 +283,13 @@ bool parseMmInput(const char* word, MmInput* input) {
 // The text rule over one text, --match's selector before it.
 struct Modifier::Text {
   Text(const std::vector<AnnotateKey>& keys, const LinePatterns* patterns, Spool& spool)
-      : index(keyNames(keys)), texts(keys), fields(index, texts), tap(fields), sink(spool) {
+      : texts(keys), fields(keyNames(keys), texts), tap(fields), sink(spool) {
     scanner = &tap;
     if (patterns != nullptr && !patterns->empty()) {
       selector = std::make_unique<LineSelector>(*patterns, tap);
       scanner = selector.get();
     }
   }
-  // The keys and their texts, for the fulljson Tree's scanner too.
-  const KeyIndex index;
   KeyTexts texts;
   FieldScanner fields;
   ChoiceTap tap;
@@ -322,7 +320,9 @@ enum class Modifier::State : uint8_t {
 };
 
 struct Modifier::Tree {
-  Tree(Text& text, Spool& spool) : members(text.index, text.texts), sink(spool) {}
+  Tree(const std::vector<AnnotateKey>& keys, Spool& spool)
+      : texts(keys), members(keyNames(keys), texts), sink(spool) {}
+  KeyTexts texts;
   JsonFieldScanner members;
   MemberSink sink;
   Utf8Check check;  // of the member's bytes
@@ -380,7 +380,7 @@ Modifier::Modifier(MmInput input, const std::vector<AnnotateKey>& keys,
       patterns_(patterns != nullptr && !patterns->empty()),
       spool_(std::move(tempDir), memory),
       text_(std::make_unique<Text>(keys, patterns, spool_)) {
-  if (input_ == MmInput::kFulljson) tree_ = std::make_unique<Tree>(*text_, spool_);
+  if (input_ == MmInput::kFulljson) tree_ = std::make_unique<Tree>(keys, spool_);
 }
 
 Modifier::~Modifier() = default;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,12 +356,15 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
 
   // The scanner of the fields (with --json, of a log of JSON lines, the
   // texts added as members), under the lines --match chooses.
-  const KeyIndex index(keyNames(keys));
   KeyTexts texts(keys);
-  JsonFieldScanner members(index, texts);
-  FieldScanner fields(index, texts);
-  StreamScanner* scanner = &fields;
-  if (options.json) scanner = &members;
+  std::optional<JsonFieldScanner> members;
+  std::optional<FieldScanner> fields;
+  StreamScanner* scanner;
+  if (options.json) {
+    scanner = &members.emplace(keyNames(keys), texts);
+  } else {
+    scanner = &fields.emplace(keyNames(keys), texts);
+  }
   std::unique_ptr<LineSelector> selector;
   if (!patterns.empty()) {
     selector = std::make_unique<LineSelector>(patterns, *scanner);
