@@ -28,16 +28,25 @@ std::string textOf(const zelname::AnnotateKey& key, int32_t value) {
   return zelutils_test::lookup(key.kind->name, value);
 }
 
-// The output, and where each annotation went in it.
-class Annotated : public zelname::FieldSink {
+// The texts the scanner asks for, from the library.
+class Texts : public zelname::TextLookup {
  public:
-  explicit Annotated(const std::vector<zelname::AnnotateKey>& keys) : keys_(keys) {}
-  void put(const char* data, size_t size) override { out.append(data, size); }
+  explicit Texts(const std::vector<zelname::AnnotateKey>& keys) : keys_(keys) {}
   std::string_view text(size_t key, int32_t value) override {
     FUZZ_CHECK(key < keys_.size());
     text_ = textOf(keys_[key], value);
     return text_;
   }
+
+ private:
+  const std::vector<zelname::AnnotateKey>& keys_;
+  std::string text_;
+};
+
+// The output, and where each annotation went in it.
+class Annotated : public zelname::FieldSink {
+ public:
+  void put(const char* data, size_t size) override { out.append(data, size); }
   void annotation(std::string_view text) override {
     inserted.push_back({out.size(), text.size() + 2});
     out += '(';
@@ -49,10 +58,6 @@ class Annotated : public zelname::FieldSink {
   };
   std::string out;
   std::vector<Insertion> inserted;
-
- private:
-  const std::vector<zelname::AnnotateKey>& keys_;
-  std::string text_;
 };
 
 // The default keys, keys that a number or a text can be read as, and one of
@@ -206,8 +211,7 @@ void feedAlone(zelname::FieldScanner& scanner, const std::string& log, size_t at
 template <typename Next>
 std::string annotate(zelname::FieldScanner& scanner, const std::string& log, Next next,
                      Annotated* into = nullptr) {
-  const std::vector<zelname::AnnotateKey>& keys = fuzzKeys();
-  Annotated local(keys);
+  Annotated local;
   Annotated& annotated = into != nullptr ? *into : local;
   for (size_t at = 0; at < log.size();) {
     const size_t chunk = std::min<size_t>(next(), log.size() - at);
@@ -226,9 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned step = data[0] % 17 + 1;
   const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<zelname::AnnotateKey>& keys = fuzzKeys();
-  zelname::FieldScanner scanner(names(keys));
+  Texts texts(keys);
+  zelname::FieldScanner scanner(names(keys), texts);
 
-  Annotated once(keys);
+  Annotated once;
   const std::string whole = annotate(
       scanner, log, [&] { return log.size() + 1; }, &once);
   FUZZ_CHECK(whole == model(log, keys));

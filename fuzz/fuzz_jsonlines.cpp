@@ -46,19 +46,24 @@ std::string textOf(size_t key, int32_t value) {
   return zelutils_test::lookup(fuzzKeys()[key].kind->name, value);
 }
 
-class Collected : public zelname::FieldSink {
+// The texts the scanners ask for, from the library.
+class Texts : public zelname::TextLookup {
  public:
-  void put(const char* data, size_t size) override { out.append(data, size); }
   std::string_view text(size_t key, int32_t value) override {
     FUZZ_CHECK(key < fuzzKeys().size());
     text_ = textOf(key, value);
     return text_;
   }
-  void annotation(std::string_view) override { FUZZ_CHECK(!"(TEXT) in JSON lines"); }
-  std::string out;
 
  private:
   std::string text_;
+};
+
+class Collected : public zelname::FieldSink {
+ public:
+  void put(const char* data, size_t size) override { out.append(data, size); }
+  void annotation(std::string_view) override { FUZZ_CHECK(!"(TEXT) in JSON lines"); }
+  std::string out;
 };
 
 // The scanner over log, in chunks of step, step + 1, ... 17, 1, ... bytes
@@ -66,7 +71,8 @@ class Collected : public zelname::FieldSink {
 std::string annotate(const std::string& log, unsigned step) {
   std::vector<std::string> names;
   for (const auto& key : fuzzKeys()) names.push_back(key.name);
-  zelname::JsonFieldScanner scanner(names);
+  Texts texts;
+  zelname::JsonFieldScanner scanner(names, texts);
   Collected collected;
   size_t at = 0;
   for (unsigned n = step; at < log.size(); n = n % 17 + 1) {
@@ -85,17 +91,11 @@ std::string annotate(const std::string& log, unsigned step) {
 class TextPlaces : public zelname::FieldSink {
  public:
   void put(const char*, size_t size) override { put_ += size; }
-  std::string_view text(size_t key, int32_t value) override {
-    FUZZ_CHECK(key < fuzzKeys().size());
-    text_ = textOf(key, value);
-    return text_;
-  }
   void annotation(std::string_view text) override { places.push_back({put_, std::string(text)}); }
   std::vector<std::pair<size_t, std::string>> places;
 
  private:
   size_t put_ = 0;
-  std::string text_;
 };
 
 // The model: the stream as JSON texts one after another, each parsed by
@@ -306,7 +306,8 @@ class Model {
       from.push_back(viewEnd);
       std::vector<std::string> names;
       for (const auto& key : fuzzKeys()) names.push_back(key.name);
-      zelname::FieldScanner rule(names);
+      Texts texts;
+      zelname::FieldScanner rule(names, texts);
       TextPlaces places;
       rule.feed(view.data(), view.size(), places);
       if (ok) {

@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: Apache-2.0
 // zelname's field scanner: which fields it finds, in which forms, with what
 // value; that a field already annotated gets nothing more; that it finds the
-// same ones however the stream is cut into chunks; and the keys of
-// --annotate's operands.
+// same ones however the stream is cut into chunks; the key index both
+// scanners share; and the keys of --annotate's operands.
 #include "annotate.h"
 
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,22 +20,33 @@ namespace {
 
 using zelname::FieldScanner;
 
-// Passes the bytes through and gives each field the text KEY:VALUE, so a
-// case shows where the scanner put it, for which key and with which value;
-// a value of 29 has no text.
-class Recorder : public zelname::FieldSink {
+// Gives each field the text KEY:VALUE, so a case shows where the scanner
+// put it, for which key and with which value; a value of 29 has no text.
+class Texts : public zelname::TextLookup {
  public:
-  explicit Recorder(const std::vector<std::string>& keys) : keys_(keys) {}
-  void put(const char* data, size_t size) override { out.append(data, size); }
+  explicit Texts(const std::vector<std::string>& keys) : keys_(keys) {}
   std::string_view text(size_t key, int32_t value) override {
     text_ = value == 29 ? "" : keys_.at(key) + ":" + std::to_string(value);
     return text_;
   }
-  std::string out;
 
  private:
   const std::vector<std::string>& keys_;
   std::string text_;
+};
+
+// Passes the bytes through.
+class Recorder : public zelname::FieldSink {
+ public:
+  void put(const char* data, size_t size) override { out.append(data, size); }
+  std::string out;
+};
+
+// A scanner of the keys and their Texts.
+struct Keyed {
+  explicit Keyed(const std::vector<std::string>& keys) : texts(keys), scanner(keys, texts) {}
+  Texts texts;
+  FieldScanner scanner;
 };
 
 const std::vector<std::string> kKeys = {"cmd", "rat", "subtype", "ret", "x_1", "zel_rat_type"};
@@ -51,8 +63,9 @@ void feedAlone(FieldScanner& scanner, const char* data, size_t size, zelname::Fi
 // The stream fed in chunks of the given sizes (the rest as one more chunk).
 std::string scan(const std::string& input, const std::vector<size_t>& cuts = {},
                  const std::vector<std::string>& keys = kKeys) {
-  FieldScanner scanner(keys);
-  Recorder recorder(keys);
+  Keyed keyed(keys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   size_t at = 0;
   for (size_t cut : cuts) {
     const size_t size = std::min(cut, input.size() - at);
@@ -340,8 +353,9 @@ TEST(FieldScanner, AbandonGivesNoTextToAFieldNotJudged) {
       {"a field judged by its follower", "cmd=5 ", "cmd=5(cmd:5) "},
   };
   for (const Case& c : cases) {
-    FieldScanner scanner(kKeys);
-    Recorder recorder(kKeys);
+    Keyed keyed(kKeys);
+    FieldScanner& scanner = keyed.scanner;
+    Recorder recorder;
     scanner.feed(c.input.data(), c.input.size(), recorder);
     scanner.abandon(recorder);
     EXPECT_EQ(recorder.out, c.want) << c.name;
@@ -362,8 +376,9 @@ TEST(FieldScanner, ChunkStartIsNoBoundary) {
 
 // A scanner that finished one stream starts the next one afresh.
 TEST(FieldScanner, FinishEndsTheStream) {
-  FieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+  Keyed keyed(kKeys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   scanner.feed("xcmd=12", 7, recorder);
   scanner.finish(recorder);
   scanner.feed("cmd=1", 5, recorder);
@@ -381,10 +396,68 @@ TEST(FieldScanner, LongNumbersAcrossChunks) {
   EXPECT_EQ(scan("cmd=1" + zeros + " ", std::vector<size_t>(64, 1 << 15)), "cmd=1" + zeros + " ");
 }
 
+// The index against a plain search of the names, for every key, each of
+// its prefixes, each of its bytes changed, and each with a byte more; and
+// the keys by last byte against the names, for every byte. Catches a length
+// bitmap one bit off, a key of the longest length (the bitmap's last bit)
+// or of one byte missed, a first or last byte read as signed, and a group
+// of endings that starts or stops one key off.
+TEST(KeyIndex, AgreesWithAPlainSearch) {
+  const std::vector<std::vector<std::string>> keySets = {
+      kKeys,
+      {"a", repeat('k', FieldScanner::kMaxKeyLength), "ka", "\xff", "\xe9t\xe9", "rat", "ra"},
+      {"x"},
+      {},
+  };
+  for (const std::vector<std::string>& keys : keySets) {
+    const zelname::KeyIndex index(keys);
+    const auto plain = [&](const std::string& word) {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == word) return static_cast<int>(i);
+      }
+      return -1;
+    };
+    std::vector<std::string> words = {"", repeat('k', FieldScanner::kMaxKeyLength + 1)};
+    for (const std::string& key : keys) {
+      for (size_t n = 0; n <= key.size(); ++n) words.push_back(key.substr(0, n));
+      for (size_t at = 0; at < key.size(); ++at) {
+        for (const char c : {'k', 'a', 'x', '\xff', '\x01'}) {
+          std::string changed = key;
+          changed[at] = c;
+          words.push_back(changed);
+        }
+      }
+      words.push_back(key + "k");
+      words.push_back("k" + key);
+    }
+    for (const std::string& word : words) {
+      EXPECT_EQ(index.find(word.data(), word.size()), plain(word)) << "'" << word << "'";
+    }
+    size_t longest = 0;
+    for (const std::string& key : keys) longest = std::max(longest, key.size());
+    EXPECT_EQ(index.longest(), longest);
+    for (unsigned c = 0; c < 256; ++c) {
+      std::vector<int> want;
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (static_cast<unsigned char>(keys[i].back()) == c) want.push_back(static_cast<int>(i));
+      }
+      std::vector<int> got;
+      const unsigned char last = static_cast<unsigned char>(c);
+      for (const auto* e = index.endingsBegin(last); e < index.endingsEnd(last); ++e) {
+        EXPECT_EQ(std::string(e->name, e->length), keys.at(static_cast<size_t>(e->key)));
+        got.push_back(e->key);
+      }
+      EXPECT_EQ(got, want) << "last byte " << c;
+      EXPECT_EQ(index.endsAKey(last), !want.empty()) << "last byte " << c;
+    }
+  }
+}
+
 TEST(FieldScanner, KeysOfDifferentLengthsOnly) {
   const std::vector<std::string> keys = {"a", repeat('k', FieldScanner::kMaxKeyLength)};
-  FieldScanner scanner(keys);
-  Recorder recorder(keys);
+  Keyed keyed(keys);
+  FieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   const std::string input = "a=1 " + keys[1] + "=2 b" + keys[1] + "=3";
   for (const char& c : input) scanner.feed(&c, 1, recorder);
   scanner.finish(recorder);

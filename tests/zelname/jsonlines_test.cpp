@@ -21,33 +21,46 @@ namespace {
 
 using zelname::JsonFieldScanner;
 
-// Passes the bytes through and gives each field the text KEY#VALUE, so a
-// case shows which key and value the scanner read (and a text holds no
-// field of its own); 29 has no text, and 31 a text that JSON must escape.
-class Recorder : public zelname::FieldSink {
+// Gives each field the text KEY#VALUE, so a case shows which key and value
+// the scanner read (and a text holds no field of its own); 29 has no text,
+// and 31 a text that JSON must escape.
+class Texts : public zelname::TextLookup {
  public:
-  explicit Recorder(const std::vector<std::string>& keys) : keys_(keys) {}
-  void put(const char* data, size_t size) override { out.append(data, size); }
+  explicit Texts(const std::vector<std::string>& keys) : keys_(keys) {}
   std::string_view text(size_t key, int32_t value) override {
     text_ = value == 29   ? ""
             : value == 31 ? std::string("a\"b\\c\x01/\xc3\xa9", 9)
                           : keys_.at(key) + "#" + std::to_string(value);
     return text_;
   }
-  void annotation(std::string_view) override { ADD_FAILURE() << "(TEXT) in a JSON line"; }
-  std::string out;
 
  private:
   const std::vector<std::string>& keys_;
   std::string text_;
 };
 
+// Passes the bytes through.
+class Recorder : public zelname::FieldSink {
+ public:
+  void put(const char* data, size_t size) override { out.append(data, size); }
+  void annotation(std::string_view) override { ADD_FAILURE() << "(TEXT) in a JSON line"; }
+  std::string out;
+};
+
+// A scanner of the keys and their Texts.
+struct Keyed {
+  explicit Keyed(const std::vector<std::string>& keys) : texts(keys), scanner(keys, texts) {}
+  Texts texts;
+  JsonFieldScanner scanner;
+};
+
 const std::vector<std::string> kKeys = {"cmd", "rat", "ret", "CMD", "x_1"};
 
 // The stream fed in chunks of the given sizes (the rest as one more chunk).
 std::string scan(const std::string& input, const std::vector<size_t>& cuts = {}) {
-  JsonFieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+  Keyed keyed(kKeys);
+  JsonFieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   size_t at = 0;
   for (size_t cut : cuts) {
     const size_t size = std::min(cut, input.size() - at);
@@ -487,8 +500,9 @@ TEST(JsonFieldScanner, Utf8BoundsBeforeAMember) {
 TEST(JsonFieldScanner, KeysAsGiven) {
   // --only and KEY=KIND: the scanner takes whatever keys it is given.
   const std::vector<std::string> keys = {"CMD"};
-  JsonFieldScanner scanner(keys);
-  Recorder recorder(keys);
+  Keyed keyed(keys);
+  JsonFieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   const std::string line = R"({"CMD":"5","cmd":5})";
   scanner.feed(line.data(), line.size(), recorder);
   scanner.finish(recorder);
@@ -496,8 +510,9 @@ TEST(JsonFieldScanner, KeysAsGiven) {
 }
 
 TEST(JsonFieldScanner, EachLineGoesOutAsItsEndArrives) {
-  JsonFieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+  Keyed keyed(kKeys);
+  JsonFieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   const std::string first = "{\"cmd\":5}\n";
   scanner.feed(first.data(), first.size(), recorder);
   EXPECT_EQ(recorder.out, "{\"cmd\":5" + M("cmd", 5) + "}\n");
@@ -531,8 +546,9 @@ TEST(JsonFieldScanner, EachLineGoesOutAsItsEndArrives) {
 }
 
 TEST(JsonFieldScanner, AbandonPutsWhatIsHeldWithoutAMember) {
-  JsonFieldScanner scanner(kKeys);
-  Recorder recorder(kKeys);
+  Keyed keyed(kKeys);
+  JsonFieldScanner& scanner = keyed.scanner;
+  Recorder recorder;
   const std::string input = "{\"cmd\":5 , \"cmd_t";
   scanner.feed(input.data(), input.size(), recorder);
   scanner.abandon(recorder);
@@ -553,7 +569,6 @@ class Tail : public zelname::FieldSink {
     last.append(data, size);
     if (last.size() > 4096) last.erase(0, last.size() - 4096);
   }
-  std::string_view text(size_t, int32_t) override { return "T"; }
   uint64_t total = 0;
   uint64_t memberAt = 0;  // where the first put of ,"... went
   std::string last;
@@ -562,7 +577,11 @@ class Tail : public zelname::FieldSink {
 TEST(JsonFieldScanner, LongRunsInChunks) {
   // 64 MiB of a string, then as many blanks held after a value: each goes
   // through in 1 MiB chunks, and comes out whole.
-  JsonFieldScanner scanner(kKeys);
+  // Every field's text is T.
+  class : public zelname::TextLookup {
+    std::string_view text(size_t, int32_t) override { return "T"; }
+  } texts;
+  JsonFieldScanner scanner(kKeys, texts);
   Tail tail;
   const std::string start = "{\"a\":\"";
   scanner.feed(start.data(), start.size(), tail);

@@ -72,6 +72,28 @@ TEST(LineReader, LetsTheOutputGoBeforeItWaits) {
   EXPECT_EQ(lines, sent.size());
 }
 
+TEST(LineReader, WaitBeforeEveryReadSkipsTheAsking) {
+  // Input already there: by default the callback is not run (a fast pipe
+  // keeps its big blocks); for rsyslog's modifier it runs before each of
+  // the four reads (three blocks of 2 bytes, then the end), no poll asked.
+  for (const bool everyRead : {false, true}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "1\n2\n3\n", 6), 6);
+    close(fds[1]);
+    size_t waits = 0;
+    LineReader reader(
+        fds[0], [&] { ++waits; }, 2);
+    if (everyRead) reader.waitBeforeEveryRead();
+    LineReader::Piece piece;
+    size_t lines = 0;
+    while (reader.next(&piece)) lines += piece.ends ? 1 : 0;
+    close(fds[0]);
+    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(waits, everyRead ? 4u : 0u) << (everyRead ? "every read" : "asking first");
+  }
+}
+
 // A read error in the middle of a line (a terminal hung up after "5\n1"):
 // the line before it is whole, the cut one never ends, so nobody decodes
 // its "1" of what may have been "12". A pseudo-terminal in raw mode gives

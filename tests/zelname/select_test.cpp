@@ -22,7 +22,6 @@ using zelname::StreamScanner;
 class Sink : public FieldSink {
  public:
   void put(const char* data, size_t size) override { out.append(data, size); }
-  std::string_view text(size_t, int32_t) override { return {}; }
   std::string out;
 };
 

@@ -50,44 +50,6 @@ inline const char* nextSeparator(const char* p, const char* end) {
 
 }  // namespace
 
-FieldScanner::FieldScanner(std::vector<std::string> keys) : keys_(std::move(keys)) {
-  for (const std::string& key : keys_) {
-    if (key.size() > longestKey_) longestKey_ = key.size();
-  }
-  byLength_.resize(longestKey_ + 1);
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    const std::string& key = keys_[i];
-    byLength_[key.size()].push_back(static_cast<int>(i));
-    lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
-  }
-  // The keys grouped by their last byte, each group's entries side by side
-  // and in the keys' order: a count of each byte, then each key in its place.
-  uint32_t count[256] = {};
-  for (const std::string& key : keys_) ++count[static_cast<unsigned char>(key.back())];
-  for (unsigned last = 0; last < 256; ++last)
-    endingsFrom_[last + 1] = endingsFrom_[last] + count[last];
-  endings_.resize(keys_.size());
-  uint32_t next[256];
-  memcpy(next, endingsFrom_, sizeof next);
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    endings_[next[static_cast<unsigned char>(keys_[i].back())]++] = {
-        keys_[i].data(), keys_[i].size(), static_cast<int>(i)};
-  }
-}
-
-inline int FieldScanner::findKey(const char* name, size_t length) const {
-  // Most words before a separator in a log are no key: their length and
-  // first byte already say so.
-  if (length == 0 || length > longestKey_ ||
-      !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
-    return -1;
-  }
-  for (const int i : byLength_[length]) {
-    if (memcmp(keys_[static_cast<size_t>(i)].data(), name, length) == 0) return i;
-  }
-  return -1;
-}
-
 FieldScanner::Found FieldScanner::keyBefore(const char* data, const char* at) const {
   // Most separators follow their key at once; blanks that reach back to
   // the chunk's start leave the key to what the stream before it ended with.
@@ -99,7 +61,7 @@ FieldScanner::Found FieldScanner::keyBefore(const char* data, const char* at) co
 inline FieldScanner::Found FieldScanner::keyEndingAt(const char* data, const char* end) const {
   // The bytes a key can take before end: the key, its quotes or the byte
   // before it.
-  if (static_cast<size_t>(end - data) < longestKey_ + 2) return keyAcrossChunks(data, end);
+  if (static_cast<size_t>(end - data) < keys_.longest() + 2) return keyAcrossChunks(data, end);
   // All in this chunk: the word before end is a key if it ends like one, is
   // one and starts after a boundary. Most words before a separator in a log
   // (a time's digits, a tag) end like no key.
@@ -108,8 +70,7 @@ inline FieldScanner::Found FieldScanner::keyEndingAt(const char* data, const cha
   if (isQuote(end[-1])) quote = *--wordEnd;
   const unsigned char last = static_cast<unsigned char>(wordEnd[-1]);
   Found found;
-  for (const Ending *e = endings_.data() + endingsFrom_[last], *const stop = endings_.data() +
-                                                                             endingsFrom_[last + 1];
+  for (const KeyIndex::Ending *e = keys_.endingsBegin(last), *const stop = keys_.endingsEnd(last);
        e < stop; ++e) {
     // Within the chunk: wordEnd - e->length - 1 >= end - kMaxKeyLength - 2 >= data.
     const char* const start = wordEnd - e->length;
@@ -128,7 +89,7 @@ inline FieldScanner::Found FieldScanner::keyEndingAt(const char* data, const cha
 FieldScanner::Found FieldScanner::keyAcrossChunks(const char* data, const char* end) const {
   // Fewer bytes in the chunk than a key can take: they are put together
   // with the tail's, and only the joined copy is read before end.
-  const size_t reach = longestKey_ + 2;
+  const size_t reach = keys_.longest() + 2;
   const size_t inChunk = static_cast<size_t>(end - data);
   const size_t inTail = tailSize_ < reach - inChunk ? tailSize_ : reach - inChunk;
   char joined[kMaxKeyLength + 2];
@@ -142,13 +103,14 @@ FieldScanner::Found FieldScanner::keyAcrossChunks(const char* data, const char* 
   char quote = 0;
   if (high > low && isQuote(high[-1])) quote = *--wordEnd;
   const char* start = wordEnd;
-  while (start > low && word(start[-1]) && static_cast<size_t>(wordEnd - start) <= longestKey_) {
+  while (start > low && word(start[-1]) &&
+         static_cast<size_t>(wordEnd - start) <= keys_.longest()) {
     --start;
   }
   Found found;
   // Reaching low within a key's length is reaching the stream's start.
   if (quote != 0 && (start == low || start[-1] != quote)) return found;
-  found.key = findKey(start, static_cast<size_t>(wordEnd - start));
+  found.key = keys_.find(start, static_cast<size_t>(wordEnd - start));
   found.quoted = quote != 0;
   found.start = position_ + inChunk - static_cast<uint64_t>(high - start);
   return found;
@@ -160,7 +122,7 @@ void FieldScanner::scanned(const char* data, size_t size) {
   const char* end = data + size;
   while (end > data && isBlank(end[-1])) --end;
   if (end > data) pending_ = keyEndingAt(data, end);
-  const size_t keep = longestKey_ + 2;
+  const size_t keep = keys_.longest() + 2;
   if (size >= keep) {
     memcpy(tail_, data + size - keep, keep);
     tailSize_ = keep;
@@ -212,7 +174,7 @@ void FieldScanner::record(Verdict verdict, uint64_t fieldEnd, std::string_view t
 
 const char* FieldScanner::endField(const char* data, const char* end, const char*& passed,
                                    const char* at, int32_t value, FieldSink& sink) {
-  const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
+  const std::string_view text = texts_.text(static_cast<size_t>(openKey_), value);
   const Verdict verdict = judge(at, static_cast<size_t>(end - at), false, text);
   if (verdict == Verdict::kUndecided) {
     // Judged with the next chunk: the bytes after the field wait, unscanned.
@@ -233,7 +195,7 @@ const char* FieldScanner::endField(const char* data, const char* end, const char
 }
 
 bool FieldScanner::judgeHeld(const char* data, size_t size, bool ended, FieldSink& sink) {
-  const std::string_view text = sink.text(static_cast<size_t>(openKey_), value_);
+  const std::string_view text = texts_.text(static_cast<size_t>(openKey_), value_);
   // The held bytes and as many of the chunk's as a verdict can need.
   std::string after = held_;
   const size_t needed = text.size() + 2;
@@ -345,7 +307,7 @@ void FieldScanner::finish(FieldSink& sink) {
     if (open_ == Open::kNumber && quote_ == 0) {
       int32_t value = 0;
       if (number_.result(&value) == Parse::kOk) {
-        const std::string_view text = sink.text(static_cast<size_t>(openKey_), value);
+        const std::string_view text = texts_.text(static_cast<size_t>(openKey_), value);
         record(judge(nullptr, 0, true, text), position_, text, sink);
       }
     }
@@ -473,7 +435,7 @@ bool annotateKeys(const std::vector<const char*>& operands, bool only,
   return true;
 }
 
-std::string_view AnnotateSink::text(size_t key, int32_t value) {
+std::string_view KeyTexts::text(size_t key, int32_t value) {
   const Row* const row = keys_[key].kind->find(value);
   return row == nullptr ? std::string_view() : std::string_view(row->text, row->length);
 }
@@ -499,12 +461,6 @@ bool annotate(LineReader& reader, StreamScanner& scanner, FieldSink& sink) {
   }
   scanner.finish(sink);
   return true;
-}
-
-bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out) {
-  FieldScanner scanner(keyNames(keys));
-  AnnotateSink sink(keys, out);
-  return annotate(reader, scanner, sink);
 }
 
 }  // namespace zelname

@@ -11,8 +11,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "keyindex.h"
 #include "number.h"
 #include "output.h"
 #include "reader.h"
@@ -20,15 +22,13 @@
 
 namespace zelname {
 
-// Where a scanner's output goes, in stream order.
+// Where a scanner's output goes, in stream order. It only writes: what a
+// field's text is, the scanner asks its TextLookup, so a sink that escapes,
+// counts or spools bytes is the same whatever the texts come from.
 class FieldSink {
  public:
   // Input bytes, unchanged; every byte of the input goes through here once.
   virtual void put(const char* data, size_t size) = 0;
-  // The text a field of keys[key] with this value gets, or an empty view
-  // for none. Asked again for the same field when the bytes after it come
-  // in a later chunk.
-  virtual std::string_view text(size_t key, int32_t value) = 0;
   // "(TEXT)" right after a field's number.
   virtual void annotation(std::string_view text) {
     put("(", 1);
@@ -41,6 +41,19 @@ class FieldSink {
   // with -Werror=non-virtual-dtor, which refuses a sink with virtual
   // functions and a non-virtual destructor.
   virtual ~FieldSink() = default;
+};
+
+// What a scanner asks for the text of a field it found.
+class TextLookup {
+ public:
+  // The text a field of the key (its index in the scanner's KeyIndex) with
+  // this value gets, or an empty view for none; valid until the next call.
+  // Asked again for the same field when the bytes after it come in a later
+  // chunk.
+  virtual std::string_view text(size_t key, int32_t value) = 0;
+
+ protected:
+  virtual ~TextLookup() = default;  // -Werror=non-virtual-dtor, as above
 };
 
 // A scanner of --annotate: takes a stream in chunks and writes it to a sink
@@ -89,16 +102,21 @@ class StreamScanner {
 class FieldScanner final : public StreamScanner {
  public:
   // Each key nonempty, of word bytes only, at most kMaxKeyLength of them;
-  // the sink's text() gets its index.
-  explicit FieldScanner(std::vector<std::string> keys);
+  // texts is asked with a key's index in keys, and outlives the scanner.
+  FieldScanner(std::vector<std::string> keys, TextLookup& texts)
+      : keys_(std::move(keys)), texts_(texts) {}
   FieldScanner(const FieldScanner&) = delete;
   FieldScanner& operator=(const FieldScanner&) = delete;
 
-  static constexpr size_t kMaxKeyLength = 64;
+  static constexpr size_t kMaxKeyLength = KeyIndex::kMaxKeyLength;
 
   void feed(const char* data, size_t size, FieldSink& sink) override;
   void finish(FieldSink& sink) override;  // also ends a number still open
   void abandon(FieldSink& sink) override;
+
+  // The keys' index, for a scanner that looks them up as well (the JSON
+  // scanner, in its members' names).
+  const KeyIndex& keys() const { return keys_; }
 
  private:
   enum class Verdict : uint8_t { kUndecided, kNoField, kField, kAnnotate, kAnnotated };
@@ -119,7 +137,6 @@ class FieldScanner final : public StreamScanner {
   // before `end`, with end > data.
   Found keyEndingAt(const char* data, const char* end) const;
   Found keyAcrossChunks(const char* data, const char* end) const;
-  int findKey(const char* name, size_t length) const;
   // What a field with this text is, from the bytes after it (ended: no more
   // come).
   static Verdict judge(const char* after, size_t size, bool ended, std::string_view text);
@@ -137,20 +154,10 @@ class FieldScanner final : public StreamScanner {
   void scanned(const char* data, size_t size);
   void reset();
 
-  std::vector<std::string> keys_;
-  size_t longestKey_ = 0;
-  std::vector<std::vector<int>> byLength_;  // the keys of each length
-  // Bit n - 1 of entry c is set when a key of n bytes starts with byte c.
-  uint64_t lengthsByFirstByte_[256] = {};
-  // The keys by their last byte: those ending in byte c are
-  // endings_[endingsFrom_[c]] up to endings_[endingsFrom_[c + 1]].
-  struct Ending {
-    const char* name;  // keys_[key]'s bytes
-    size_t length;
-    int key;
-  };
-  std::vector<Ending> endings_;
-  uint32_t endingsFrom_[257] = {};
+  // Held here rather than referred to: a separator's key is then looked up
+  // with no pointer to load first.
+  const KeyIndex keys_;
+  TextLookup& texts_;
 
   // The last bytes of the stream before the current chunk: enough to see
   // the longest key, its quotes and the byte before it.
@@ -194,30 +201,35 @@ bool annotateKeys(const std::vector<const char*>& operands, bool only,
                   const std::vector<Kind>& kinds, std::vector<AnnotateKey>* keys,
                   std::string* error);
 
-// The sink of zelname --annotate: the bytes to out, and each key's text from
-// its kind's rows.
-class AnnotateSink : public FieldSink {
+// Each key's texts, from its kind's rows.
+class KeyTexts final : public TextLookup {
  public:
-  AnnotateSink(const std::vector<AnnotateKey>& keys, Output& out) : keys_(keys), out_(out) {}
-  void put(const char* data, size_t size) override { out_.put(data, size); }
+  // keys outlives the lookup.
+  explicit KeyTexts(const std::vector<AnnotateKey>& keys) : keys_(keys) {}
   std::string_view text(size_t key, int32_t value) override;
-  void annotation(std::string_view text) override;
 
  private:
   const std::vector<AnnotateKey>& keys_;
+};
+
+// The sink of zelname --annotate: the bytes to out.
+class AnnotateSink final : public FieldSink {
+ public:
+  explicit AnnotateSink(Output& out) : out_(out) {}
+  void put(const char* data, size_t size) override { out_.put(data, size); }
+  void annotation(std::string_view text) override;
+
+ private:
   Output& out_;
 };
 
-// The keys' names, in order, as a scanner takes them.
+// The keys' names, in order, as a KeyIndex takes them.
 std::vector<std::string> keyNames(const std::vector<AnnotateKey>& keys);
 
 // Writes the bytes of reader through scanner to sink, as one stream. False
 // on a read error (reader.error() is its cause): then a field cut by it goes
 // out without a text.
 bool annotate(LineReader& reader, StreamScanner& scanner, FieldSink& sink);
-
-// The same, with a FieldScanner of the keys and an AnnotateSink to out.
-bool annotate(LineReader& reader, const std::vector<AnnotateKey>& keys, Output& out);
 
 }  // namespace zelname
 

@@ -130,35 +130,12 @@ inline bool utf8Lead(unsigned char c, uint8_t* left, unsigned char* low, unsigne
 
 }  // namespace
 
-JsonFieldScanner::JsonFieldScanner(std::vector<std::string> keys)
-    : keys_(std::move(keys)), textScanner_(keys_) {
-  for (const std::string& key : keys_) {
-    if (key.size() > longestKey_) longestKey_ = key.size();
-    textNames_.push_back(key + "_text");
-    memberStarts_.push_back(",\"" + key + "_text\":\"");
+JsonFieldScanner::JsonFieldScanner(std::vector<std::string> names, TextLookup& texts)
+    : texts_(texts), textScanner_(std::move(names), texts) {
+  for (size_t key = 0; key < keys().size(); ++key) {
+    textNames_.push_back(keys().name(key) + "_text");
+    memberStarts_.push_back(",\"" + keys().name(key) + "_text\":\"");
   }
-  byLength_.resize(longestKey_ + 1);
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    const std::string& key = keys_[i];
-    byLength_[key.size()].push_back(static_cast<int>(i));
-    lengthsByFirstByte_[static_cast<unsigned char>(key[0])] |= uint64_t{1} << (key.size() - 1);
-    keyEnds_[static_cast<unsigned char>(key.back())] = true;
-  }
-}
-
-inline int JsonFieldScanner::findKey(const char* name, size_t length) const {
-  if (length == 0 || length > longestKey_ ||
-      !(lengthsByFirstByte_[static_cast<unsigned char>(name[0])] >> (length - 1) & 1)) {
-    return -1;
-  }
-  for (const int i : byLength_[length]) {
-    // Keys are short: a loop, not a call of memcmp.
-    const char* const key = keys_[static_cast<size_t>(i)].data();
-    size_t at = 0;
-    while (at < length && key[at] == name[at]) ++at;
-    if (at == length) return i;
-  }
-  return -1;
 }
 
 bool JsonFieldScanner::push(bool object) {
@@ -184,7 +161,7 @@ bool JsonFieldScanner::mayHoldField(const char* p, const char* end) const {
     const char* q = at;
     while (q > p && (q[-1] == ' ' || q[-1] == '\t')) --q;
     if (q > p && (q[-1] == '"' || q[-1] == '\'')) --q;
-    if (q > p && keyEnds_[static_cast<unsigned char>(q[-1])]) return true;
+    if (q > p && keys().endsAKey(static_cast<unsigned char>(q[-1]))) return true;
   }
   return false;
 }
@@ -256,7 +233,7 @@ bool JsonFieldScanner::startValue(const char* p) {
 
 void JsonFieldScanner::nameEnded() {
   state_ = State::kAfterName;
-  memberKey_ = nameEscaped_ ? -1 : findKey(name_, nameLength_);
+  memberKey_ = nameEscaped_ ? -1 : keys().find(name_, nameLength_);
 }
 
 void JsonFieldScanner::valueEnded(const char* p, const char* end, FieldSink& sink) {
@@ -265,7 +242,7 @@ void JsonFieldScanner::valueEnded(const char* p, const char* end, FieldSink& sin
   if (key < 0 || !integer_) return;
   int32_t value = 0;
   if (number_.result(&value) != Parse::kOk) return;
-  const std::string_view text = sink.text(static_cast<size_t>(key), value);
+  const std::string_view text = texts_.text(static_cast<size_t>(key), value);
   if (text.empty()) return;
   // What follows decides, most often within the chunk: then the grammar
   // scans those bytes as any others.
@@ -673,7 +650,7 @@ const char* JsonFieldScanner::members(const char* p, const char* end, FieldSink&
     const char* q = at + 1;
     while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
     if (q == end || *q != '"' || q + 1 == end || q[1] != ':') return p;
-    memberKey_ = findKey(at + 1, static_cast<size_t>(q - at - 1));
+    memberKey_ = keys().find(at + 1, static_cast<size_t>(q - at - 1));
     at = skipBlanks(q + 2, end);
     if (at == end) {
       state_ = State::kValue;
@@ -740,7 +717,7 @@ const char* JsonFieldScanner::step(const char* p, const char* end, FieldSink& si
           const char* q = p + 1;
           while (q < end && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
           if (q < end && *q == '"') {
-            memberKey_ = findKey(p + 1, static_cast<size_t>(q - p - 1));
+            memberKey_ = keys().find(p + 1, static_cast<size_t>(q - p - 1));
             state_ = State::kAfterName;
             p = q + 1;
             if (p < end && *p == ':') {
@@ -913,7 +890,7 @@ const char* JsonFieldScanner::stepHeld(const char* p, const char* end, FieldSink
 
 void JsonFieldScanner::release(bool addMember, FieldSink& sink) {
   if (addMember) {
-    const std::string_view text = sink.text(static_cast<size_t>(heldKey_), heldValue_);
+    const std::string_view text = texts_.text(static_cast<size_t>(heldKey_), heldValue_);
     if (!text.empty()) putMember(static_cast<size_t>(heldKey_), text, sink);
   }
   for (size_t i = 0; i < runCount_; ++i) {

@@ -72,9 +72,10 @@ namespace zelname {
 // out as soon as what it decides has arrived.
 class JsonFieldScanner final : public StreamScanner {
  public:
-  // Each key nonempty and at most FieldScanner::kMaxKeyLength bytes; the
-  // sink's text() gets its index.
-  explicit JsonFieldScanner(std::vector<std::string> keys);
+  // Each key nonempty and at most FieldScanner::kMaxKeyLength bytes; texts
+  // is asked with a key's index in keys, in members and in string values
+  // alike, and outlives the scanner.
+  JsonFieldScanner(std::vector<std::string> keys, TextLookup& texts);
   JsonFieldScanner(const JsonFieldScanner&) = delete;
   JsonFieldScanner& operator=(const JsonFieldScanner&) = delete;
 
@@ -148,19 +149,17 @@ class JsonFieldScanner final : public StreamScanner {
   bool startsLine(const char* p) const;
   // Whether a plain string's bytes may hold a field of the text rule.
   bool mayHoldField(const char* p, const char* end) const;
-  void lineEnded();
   void release(bool addMember, FieldSink& sink);
   bool holdRun(char c);
-  int findKey(const char* name, size_t length) const;
   void reset();
 
-  std::vector<std::string> keys_;
+  // The text scanner's index: one for the members' names and the strings'
+  // texts.
+  const KeyIndex& keys() const { return textScanner_.keys(); }
+
+  TextLookup& texts_;
   std::vector<std::string> textNames_;     // KEY_text of each key
   std::vector<std::string> memberStarts_;  // ,"KEY_text":" of each key
-  size_t longestKey_ = 0;
-  std::vector<std::vector<int>> byLength_;
-  uint64_t lengthsByFirstByte_[256] = {};
-  bool keyEnds_[256] = {};  // the last bytes of the keys
 
   State state_ = State::kBetween;
   uint64_t nesting_[kMaxDepth / 64] = {};  // bit set: an object
@@ -208,11 +207,11 @@ class JsonFieldScanner final : public StreamScanner {
 
   // The text of a string value, as FieldScanner reads it: plain bytes and
   // UTF-8 as they are, an escape as one byte, its character. The sink
-  // between them writes each escape back as it was written.
+  // between them writes each escape back as it was written; the texts are
+  // this scanner's, the text scanner asks them itself.
   class TextSink final : public FieldSink {
    public:
     void put(const char* data, size_t size) override;
-    std::string_view text(size_t key, int32_t value) override { return out->text(key, value); }
     void annotation(std::string_view text) override;
     // An escape fed to the text scanner as the byte at offset fed.
     void escaped(uint64_t fed, const char* raw, size_t size);

@@ -45,7 +45,7 @@ void LineReader::fill() {
   // Only a read that would wait lets the output go: a file or a fast pipe
   // keeps its big blocks.
   pollfd ready = {fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) != 1 && beforeWait_) beforeWait_();
+  if (beforeWait_ && (!askFirst_ || poll(&ready, 1, 0) != 1)) beforeWait_();
   for (;;) {
     const ssize_t got = read(fd_, block_.get(), blockSize_);
     if (got < 0 && errno == EINTR) continue;

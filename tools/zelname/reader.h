@@ -58,6 +58,11 @@ class LineReader {
   // returns it. The two do not mix on one reader.
   bool nextBytes(Piece* piece);
   int error() const { return error_; }
+  // For a writer that sends nothing more until it has the answer to what it
+  // sent (rsyslog's modifier protocol): a read after a whole message would
+  // always wait, so beforeWait runs before every read, without the poll
+  // that asks first, one system call less a message.
+  void waitBeforeEveryRead() { askFirst_ = false; }
 
  private:
   bool nextBlock(Piece* piece);
@@ -71,6 +76,7 @@ class LineReader {
   const char* end_ = nullptr;
   bool inLine_ = false;  // a piece of the current line has been handed over
   bool ended_ = false;
+  bool askFirst_ = true;  // poll before running beforeWait
   int error_ = 0;
 };
 

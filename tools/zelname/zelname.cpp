@@ -19,6 +19,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "ascii.h"
 #include "jsonlines.h"
 #include "message.h"
+#include "mmexternal.h"
 #include "options.h"
 #include "output.h"
 #include "printer.h"
@@ -46,6 +48,7 @@ constexpr char kHelp[] =
     "  or:  zelname [OPTION]... --list [KIND]\n"
     "  or:  zelname [OPTION]... --annotate [--json] [--only] [--match=ERE]... [KEY[=KIND]]... "
     "[FILE]...\n"
+    "  or:  zelname [OPTION]... --mmexternal[=INPUT] [--only] [--match=ERE]... [KEY[=KIND]]...\n"
     "Decode the connectivity service's enumerations with libzelutils' own tables:\n"
     "print the text of each VALUE, the rows of the tables, or a log with the\n"
     "texts added.\n"
@@ -53,11 +56,16 @@ constexpr char kHelp[] =
     "Options:\n"
     "      --annotate   copy each FILE, or standard input, adding the text of each\n"
     "                   field\n"
-    "      --match=ERE  with --annotate, decode only the lines whose first @LIMIT@\n"
-    "                   bytes the extended regular expression ERE matches, as\n"
-    "                   grep -E does; when given more than once, the lines that\n"
-    "                   one of them matches\n"
-    "      --only       with --annotate, decode the fields of the KEYs given only\n"
+    "      --match=ERE  with --annotate or --mmexternal, decode only the lines\n"
+    "                   whose first @LIMIT@ bytes the extended regular expression\n"
+    "                   ERE matches, as grep -E does; when given more than once,\n"
+    "                   the lines that one of them matches\n"
+    "      --mmexternal=INPUT  be rsyslog's external message modifier: answer\n"
+    "                   each message on standard input with one line of JSON;\n"
+    "                   INPUT is mmexternal's interface.input: msg (also when\n"
+    "                   =INPUT is left out), rawmsg or fulljson\n"
+    "      --only       with --annotate or --mmexternal, decode the fields of the\n"
+    "                   KEYs given only\n"
     "      --list       print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
     "      --json       print a JSON array of {\"kind\", \"value\", \"text\"} objects\n"
     "                   instead, one a line; for VALUEs each object also has\n"
@@ -132,6 +140,15 @@ constexpr char kHelp[] =
     "annotated as above, its (TEXT) JSON-escaped. Every other byte, and each line\n"
     "that is not JSON, is written as it came, so each valid text stays valid JSON.\n"
     "\n"
+    "With --mmexternal, standard input is rsyslog's, one message a line, and each\n"
+    "message gets one line before the next is read: {} when nothing changes, else\n"
+    "the properties to change. msg and rawmsg: the line is that property, and the\n"
+    "answer is {\"msg\":\"TEXT\"} (or \"rawmsg\") with the texts added as\n"
+    "--annotate adds them, or {} for a line that is not valid UTF-8. fulljson: the\n"
+    "line is rsyslog's message as a JSON object; msg, all its lines, gets the texts\n"
+    "as above, and each top-level member of $! that --annotate --json would change\n"
+    "is answered whole; a line that is no JSON object gets {} and a message.\n"
+    "\n"
     "Exit status:\n"
     " 0  if every VALUE was decoded, or (--annotate) every FILE was copied,\n"
     " 1  if some VALUE was not, or an input could not be read or the output\n"
@@ -157,7 +174,10 @@ constexpr char kHelp[] =
     "                               of standard input\n"
     "  journalctl -o json | zelname --annotate --json CMD=cmd\n"
     "                               add a \"CMD_text\" member after each of the\n"
-    "                               journal's upper-case CMD fields\n";
+    "                               journal's upper-case CMD fields\n"
+    "  printf 'cmd=5\\n' | zelname --mmexternal\n"
+    "                               answer as rsyslog's message modifier does:\n"
+    "                               {\"msg\":\"cmd=5(ZEL_REQUEST_DEREG_ROLE_CMD)\"}\n";
 
 constexpr char kVersion[] = "zelname (libzelutils) " ZELUTILS_VERSION
                             "\n"
@@ -206,6 +226,7 @@ struct Options {
   bool annotate = false;
   bool only = false;
   bool json = false;
+  const char* mmexternal = nullptr;  // --mmexternal's INPUT, "" for none
   std::vector<const char*> matches;  // --match's EREs, in order
   std::vector<const char*> operands;
 };
@@ -217,6 +238,7 @@ enum OptionId : int {
   kOnlyOption,
   kListOption,
   kJsonOption,
+  kMmexternalOption,
   kHelpOption,
   kVersionOption,
 };
@@ -226,6 +248,7 @@ constexpr LongOption kLongOptions[] = {
     {"only", LongOption::Argument::kNone, kOnlyOption},
     {"list", LongOption::Argument::kNone, kListOption},
     {"json", LongOption::Argument::kNone, kJsonOption},
+    {"mmexternal", LongOption::Argument::kOptional, kMmexternalOption},
     {"help", LongOption::Argument::kNone, kHelpOption},
     {"version", LongOption::Argument::kNone, kVersionOption},
 };
@@ -263,6 +286,9 @@ Options parseOptions(int argc, char** argv, const std::vector<Kind>& kinds) {
           break;
         case kJsonOption:
           options.json = true;
+          break;
+        case kMmexternalOption:
+          options.mmexternal = match.argument != nullptr ? match.argument : "";
           break;
         case kHelpOption:
           printHelp(kinds);
@@ -379,16 +405,21 @@ int runAnnotate(const Options& options, const std::vector<Kind>& kinds) {
 
   // The scanner of the fields (with --json, of a log of JSON lines, the
   // texts added as members), under the lines --match chooses.
-  JsonFieldScanner members(keyNames(keys));
-  FieldScanner fields(keyNames(keys));
-  StreamScanner* scanner = &fields;
-  if (options.json) scanner = &members;
+  KeyTexts texts(keys);
+  std::optional<JsonFieldScanner> members;
+  std::optional<FieldScanner> fields;
+  StreamScanner* scanner;
+  if (options.json) {
+    scanner = &members.emplace(keyNames(keys), texts);
+  } else {
+    scanner = &fields.emplace(keyNames(keys), texts);
+  }
   std::unique_ptr<LineSelector> selector;
   if (!patterns.empty()) {
     selector = std::make_unique<LineSelector>(patterns, *scanner);
     scanner = selector.get();
   }
-  AnnotateSink sink(keys, out);
+  AnnotateSink sink(out);
   bool allRead = true;
   for (const char* file : files) {
     if (!annotateFile(file, *scanner, sink)) allRead = false;
@@ -400,6 +431,17 @@ int run(int argc, char** argv) {
   Output::beforeExit(flushMessages);
   const std::vector<Kind> kinds = loadKinds();
   const Options options = parseOptions(argc, argv, kinds);
+  if (options.mmexternal != nullptr) {
+    if (options.annotate || options.list || options.json) {
+      usageError("--mmexternal goes with neither --annotate, --list nor --json");
+    }
+    std::string error;
+    const int status =
+        runMmexternal({options.mmexternal, options.only, options.matches, options.operands}, kinds,
+                      out, messages, flushAll, &error);
+    if (status < 0) usageError(error);
+    return finish(status);
+  }
   if (options.annotate) return runAnnotate(options, kinds);
   if (options.only) usageError("--only goes with --annotate");
   if (!options.matches.empty()) usageError("--match goes with --annotate");
