@@ -184,6 +184,7 @@ shellcheck	ZELUTILS_SELFTEST (native): the tree'"'"'s scripts, not the build
 memcheck_*	ZELUTILS_MEMCHECK (native): valgrind is no Build-Depends
 abi_compatible	ZELUTILS_ABI_CHECK (native): abigail-tools is no Build-Depends
 zelname_rsyslog	ZELUTILS_SUITE (native): rsyslog is no Build-Depends, and the package build is no place for a daemon
+mmexternal_bench_*	ZELUTILS_SUITE (native): the rsyslog benchmark'"'"'s runs, rsyslogd like zelname_rsyslog
 bench_smoke	ZELUTILS_BUILD_BENCH off (debian/rules): Google Benchmark is no Build-Depends
 clang_format	ZELUTILS_SOURCE_CHECKS (native): the tree'"'"'s formatting, not the build
 doc_figures	ZELUTILS_SOURCE_CHECKS (native): the documents, not the build
