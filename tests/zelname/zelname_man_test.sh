@@ -44,7 +44,7 @@ missing() {
   local items
   items=$(awk '/^[A-Z]/ { inside = ($0 == "OPTIONS") ; next } inside' <<<"$text")
   for option in "${options[@]}"; do
-    grep -qE -- "^ {7}(-[[:alnum:]], )?${option}([ =]|$)" <<<"$items" || echo "no item $option in OPTIONS"
+    grep -qE -- "^ {7}(-[[:alnum:]], )?${option}([ =[]|$)" <<<"$items" || echo "no item $option in OPTIONS"
   done
   # Each item once: the rules after the options must not land in OPTIONS.
   if grep -qE 'Exit status|KIND is one of' <<<"$items"; then echo "the rules inside OPTIONS"; fi

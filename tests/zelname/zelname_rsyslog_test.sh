@@ -19,6 +19,7 @@
 #   rsyslog started it again decoded.
 # No fixed sleeps: each wait is on the output, with a bound.
 # Usage: zelname_rsyslog_test.sh SNIPPET ZELNAME
+# Needs: rsyslogd python3
 #   (skips without rsyslogd or python3)
 set -u
 (($# == 2)) || { echo "usage: $0 SNIPPET ZELNAME"; exit 2; }

@@ -4,11 +4,12 @@
 // display texts and back, from the library's own tables. This file holds the
 // options and which job they ask for; the jobs are printer.h (the results of
 // VALUEs and --list), annotate.h (--annotate), jsonlines.h (--annotate
-// --json) and select.h (their --match), over options.h (the long options'
-// lookup), message.h (messages and their place), quote.h (shell quoting),
-// json.h (UTF-8 and JSON), ascii.h (blanks and word bytes), number.h,
-// value.h (one VALUE as it streams), reader.h (standard input), output.h
-// and table.h.
+// --json), mmexternal.h (--mmexternal) and select.h (their --match), over
+// keyindex.h (the keys' index the scanners share), options.h (the long
+// options' lookup), message.h (messages and their place), quote.h (shell
+// quoting), json.h (UTF-8 and JSON), ascii.h (blanks and word bytes),
+// number.h, value.h (one VALUE as it streams), reader.h (standard input),
+// output.h and table.h.
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -60,10 +61,11 @@ constexpr char kHelp[] =
     "                   whose first @LIMIT@ bytes the extended regular expression\n"
     "                   ERE matches, as grep -E does; when given more than once,\n"
     "                   the lines that one of them matches\n"
-    "      --mmexternal=INPUT  be rsyslog's external message modifier: answer\n"
-    "                   each message on standard input with one line of JSON;\n"
-    "                   INPUT is mmexternal's interface.input: msg (also when\n"
-    "                   =INPUT is left out), rawmsg or fulljson\n"
+    "      --mmexternal[=INPUT]\n"
+    "                   be rsyslog's external message modifier: answer each\n"
+    "                   message on standard input with one line of JSON; INPUT\n"
+    "                   is mmexternal's interface.input: msg (the default),\n"
+    "                   rawmsg or fulljson\n"
     "      --only       with --annotate or --mmexternal, decode the fields of the\n"
     "                   KEYs given only\n"
     "      --list       print KIND<TAB>VALUE<TAB>TEXT for every row, or for one KIND\n"
