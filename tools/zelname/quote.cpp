@@ -131,19 +131,13 @@ namespace {
 // Whether byte index of a name of size bytes reads back as itself outside
 // quotes, as quotearg's shell style judges it.
 bool bare(unsigned char c, size_t index, size_t size) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  // The bytes that may stand bare are those that may stand inside double
+  // quotes, but for the blank and the single quote, which a shell reads as
+  // its own; '#' and '~' are bare past the first byte, and a brace but alone.
   switch (c) {
-    case '%':
-    case '+':
-    case ',':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '@':
-    case ']':
-    case '_':
-      return true;
+    case ' ':
+    case '\'':
+      return false;
     case '#':
     case '~':
       return index != 0;
@@ -151,7 +145,7 @@ bool bare(unsigned char c, size_t index, size_t size) {
     case '}':
       return size != 1;
     default:
-      return false;
+      return doubleQuotable(c, index);
   }
 }
 
