@@ -4,6 +4,7 @@
 // locale, and a byte above 0x7f in none of them.
 #include "ascii.h"
 
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,27 @@ TEST(Ascii, EveryByteInItsClasses) {
     EXPECT_EQ(isTrailing(c), byte == ' ' || byte == '\t' || byte == '\r') << byte;
     EXPECT_EQ(isDigit(c), digit) << byte;
     EXPECT_EQ(isWordByte(c), letter || digit || byte == '_') << byte;
+  }
+}
+
+// The separator search at every place of buffers longer and shorter than
+// its eight-byte step, with a near byte ('<', '>', ';', '9' differ from '='
+// or ':' in one bit) everywhere else: catches a step that skips the last
+// bytes of a block, a tail loop that stops early, and a byte found by a
+// carry from its neighbour.
+TEST(Ascii, NextSeparatorAtEveryPlace) {
+  for (const char separator : {'=', ':'}) {
+    for (const char near : {'<', '>', ';', '9', '\xbd', '\0'}) {
+      for (size_t size = 0; size <= 25; ++size) {
+        for (size_t at = 0; at <= size; ++at) {
+          std::string text(size, near);
+          if (at < size) text[at] = separator;
+          const char* found = nextSeparator(text.data(), text.data() + size);
+          EXPECT_EQ(found - text.data(), static_cast<std::ptrdiff_t>(at))
+              << "separator " << separator << " at " << at << " of " << size;
+        }
+      }
+    }
   }
 }
 

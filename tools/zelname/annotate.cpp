@@ -30,24 +30,6 @@ inline bool isQuote(char c) { return c == '"' || c == '\''; }
 // The bytes that make no field of a number when a digit follows them.
 inline bool joinsDigits(char c) { return c == '.' || c == ':' || c == '-' || c == '/'; }
 
-// The next '=' or ':' at or after p, or end: eight bytes a step, since a
-// log has several separators a line and a call of memchr for each of two
-// bytes costs more than the search.
-inline const char* nextSeparator(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  while (end - p >= 8) {
-    uint64_t bytes;
-    memcpy(&bytes, p, 8);
-    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
-    if (found != 0) {
-      return firstFound(p, found);
-    }
-    p += 8;
-  }
-  while (p < end && *p != '=' && *p != ':') ++p;
-  return p;
-}
-
 }  // namespace
 
 FieldScanner::Found FieldScanner::keyBefore(const char* data, const char* at) const {

@@ -6,6 +6,7 @@
 #define ZELUTILS_TOOLS_ZELNAME_ASCII_H
 
 #include <stdint.h>
+#include <string.h>
 
 namespace zelname {
 
@@ -41,6 +42,22 @@ inline const char* firstFound(const char* p, uint64_t found) {
 #else
   return p + (__builtin_ctzll(found) >> 3);
 #endif
+}
+
+// The next '=' or ':' at or after p, or end, for both scanners: eight bytes
+// a step, since a log has several separators a line and a call of memchr
+// for each of two bytes costs more than the search.
+inline const char* nextSeparator(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  while (end - p >= 8) {
+    uint64_t bytes;
+    memcpy(&bytes, p, 8);
+    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
+    if (found != 0) return firstFound(p, found);
+    p += 8;
+  }
+  while (p < end && *p != '=' && *p != ':') ++p;
+  return p;
 }
 
 }  // namespace zelname

@@ -31,20 +31,6 @@ inline bool startsValue(char c) {
          c == 'n';
 }
 
-// The next '=' or ':' at or after p, or end, eight bytes a step.
-inline const char* nextSeparator(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  while (end - p >= 8) {
-    uint64_t bytes;
-    memcpy(&bytes, p, 8);
-    const uint64_t found = zeroBytes(bytes ^ (kOnes * '=')) | zeroBytes(bytes ^ (kOnes * ':'));
-    if (found != 0) return firstFound(p, found);
-    p += 8;
-  }
-  while (p < end && *p != '=' && *p != ':') ++p;
-  return p;
-}
-
 inline unsigned hexValue(char c) {
   return isDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
