@@ -308,14 +308,10 @@ const char* JsonFieldScanner::scanString(const char* p, const char* end) {
       continue;
     }
     if (utf8Left_ != 0) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c < utf8Low_ || c > utf8High_) {
+      if (!utf8Continues(*p)) {
         fault(p);
         return p;
       }
-      --utf8Left_;
-      utf8Low_ = 0x80;
-      utf8High_ = 0xbf;
       ++p;
       continue;
     }
@@ -412,15 +408,11 @@ const char* JsonFieldScanner::scanValue(const char* p, const char* end, FieldSin
       continue;
     }
     if (utf8Left_ != 0) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c < utf8Low_ || c > utf8High_) {
+      if (!utf8Continues(*p)) {
         feedRun();
         fault(p);
         return p;
       }
-      --utf8Left_;
-      utf8Low_ = 0x80;
-      utf8High_ = 0xbf;
       ++p;
       continue;
     }

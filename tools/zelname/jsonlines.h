@@ -133,6 +133,16 @@ class JsonFieldScanner final : public StreamScanner {
   bool push(bool object);
   void pop();
   bool inObject() const { return (nesting_[(depth_ - 1) / 64] >> ((depth_ - 1) % 64) & 1) != 0; }
+  // The next byte of the UTF-8 sequence open in a string: false when it is
+  // out of the range its lead byte allows (the string stops being JSON).
+  bool utf8Continues(char byte) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < utf8Low_ || c > utf8High_) return false;
+    --utf8Left_;
+    utf8Low_ = 0x80;
+    utf8High_ = 0xbf;
+    return true;
+  }
   // The value whose first byte is at p: false when none starts there.
   bool startValue(const char* p);
   // The value just ended before p: its member goes now if the chunk's
