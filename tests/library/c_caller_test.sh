@@ -22,7 +22,7 @@ work=
 scratch_dir work
 # Each compiler's way of telling a wrapper that it passes its format on
 # unchecked: c_caller.c's wrapper has its attribute, so both stay silent.
-if "$cc" --version | grep -q clang; then
+if "$cc" --version | grep clang >/dev/null; then
   format_checks=(-Wformat=2 -Wformat-nonliteral)
 else
   format_checks=(-Wformat=2 -Wsuggest-attribute=format)

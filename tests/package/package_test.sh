@@ -113,7 +113,7 @@ for file in "$includedir/zelutils/ZelUtils.h" bin/zelname "$libdir/libzelutils.s
 done
 [[ $(readlink "$prefix/$libdir/libzelutils.so") == libzelutils.so.1 ]] || die "libzelutils.so does not link to the SONAME"
 [[ $(readlink "$prefix/$libdir/libzelutils.so.1") == "libzelutils.so.$release" ]] || die "libzelutils.so.1 does not link to the library"
-objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -Eq 'SONAME +libzelutils\.so\.1$' || die "installed SONAME"
+objdump -p "$prefix/$libdir/libzelutils.so.$release" | grep -E 'SONAME +libzelutils\.so\.1$' >/dev/null || die "installed SONAME"
 [[ $("$prefix/bin/zelname" msg 6) == ZEL_REQUEST_BRING_RAT_UP_MSG ]] || die "the installed zelname does not run"
 # The installed completion as bash runs it, completing the installed zelname.
 bash "$(dirname "$0")/../zelname/zelname_completion_test.sh" "$prefix/share/bash-completion/completions/zelname" \

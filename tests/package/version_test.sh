@@ -127,7 +127,7 @@ release_state() {
       problems+=("CHANGELOG.md: $(wc -l <<<"$unreleased") Unreleased headings, lines $(cut -d: -f1 <<<"$unreleased" | paste -sd,): keep the first, with all their entries")
     [[ ${first%%:*} == "$line" ]] ||
       problems+=("CHANGELOG.md:$line: ## Unreleased below ${first#*:}: move it, with its entries, above it: it is the first section")
-    sed -n "$((line + 1)),\$p" "$dir/CHANGELOG.md" | sed '/^## /,$d' | grep -q '[^[:space:]]' ||
+    sed -n "$((line + 1)),\$p" "$dir/CHANGELOG.md" | sed '/^## /,$d' | grep '[^[:space:]]' >/dev/null ||
       problems+=("CHANGELOG.md:$line: an empty ## Unreleased: give it the change's entry, or remove it")
   fi
   newest=$(newest_heading "$dir")
@@ -136,7 +136,7 @@ release_state() {
     [[ $("${gitc[@]}" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$dir" && pwd -P)" ]] &&
     [[ $("${gitc[@]}" rev-parse --is-shallow-repository) == false ]] &&
     "${gitc[@]}" rev-parse -q --verify HEAD >/dev/null; then
-    if ! "${gitc[@]}" show HEAD:CHANGELOG.md 2>/dev/null | grep -q "^## ${version//./\\.} - "; then
+    if ! "${gitc[@]}" show HEAD:CHANGELOG.md 2>/dev/null | grep "^## ${version//./\\.} - " >/dev/null; then
       state="at the release of $version, being made: its heading is not committed yet"
       [[ -z $unreleased ]] ||
         problems+=("CHANGELOG.md:$line: ## Unreleased kept above $newest, the release being made: rename it to that heading, one section with its entries (Making a release, step 2)")
@@ -146,7 +146,7 @@ release_state() {
       release=$("${gitc[@]}" log --format=%H -S"## $version - " -- CHANGELOG.md | tail -n 1)
       if [[ $release == "$("${gitc[@]}" rev-parse HEAD)" ]]; then
         state="at the release of $version: HEAD adds its heading"
-        if "${gitc[@]}" show HEAD:CHANGELOG.md | grep -qiE '^## *\[?unreleased\]?'; then
+        if "${gitc[@]}" show HEAD:CHANGELOG.md | grep -iE '^## *\[?unreleased\]?' >/dev/null; then
           problems+=("CHANGELOG.md: HEAD, the commit that adds $newest, keeps an ## Unreleased: rename it to that heading, one section, and amend the commit (Making a release, step 2)")
         elif [[ -n $unreleased ]]; then
           state="between releases: HEAD releases $version, ## Unreleased opened above it"

@@ -300,7 +300,7 @@ make libzelutils.so "libzelutils_soversion=$version" >make.log 2>&1 || { cat mak
 cat make.log
 # The generated makefile drops -Werror, so warnings are caught here.
 if grep -q 'warning:' make.log; then die "the build warned"; fi
-objdump -p "libzelutils.so.$version" | grep -Eq "SONAME +libzelutils\.so\.${version%%.*}\$" || die "SONAME"
+objdump -p "libzelutils.so.$version" | grep -E "SONAME +libzelutils\.so\.${version%%.*}\$" >/dev/null || die "SONAME"
 
 echo "-- exported symbols are the API of cmake/zelutils.map"
 # mini-soong ignores version_script, so visibility alone has to hold the line.

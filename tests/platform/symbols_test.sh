@@ -73,7 +73,7 @@ if [[ -n $library ]]; then
     grep '^[<>]' "$work/diff"
   fi
   soname=${SONAME:-libzelutils.so.1}
-  if "$readelf" -dW "$library" | grep -Fq "(SONAME)" && [[ $("$readelf" -dW "$library" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p') == "$soname" ]]; then
+  if "$readelf" -dW "$library" | grep -F "(SONAME)" >/dev/null && [[ $("$readelf" -dW "$library" | sed -En 's/.*\(SONAME\).*\[(.*)\]/\1/p') == "$soname" ]]; then
     ok "SONAME $soname"
   else
     fail "SONAME: $("$readelf" -dW "$library" | grep SONAME)"

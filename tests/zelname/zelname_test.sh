@@ -5,7 +5,7 @@
 # output instead, which python3 parses (a test of its own, skipped without it).
 # Usage: zelname_test.sh TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME
 #   (as CMake puts them)
-# Needs: bash
+# Needs: bash od localedef
 set -u
 usage="usage: $0 TRANSCRIPTION VERSION --plain|--json=[PYTHON3] [EMULATOR...] ZELNAME"
 (($# >= 4)) || { echo "$usage"; exit 2; }
@@ -673,11 +673,26 @@ locale_cases=(
   "C.UTF-8|^[[:alpha:]]+ |$utf8_annotated|the classes not the locale's"
   "C.UTF-8|cmd|$utf8_both|a line with invalid UTF-8 not copied or not matched"
 )
+# The host's locale files are in its own byte order, which a binary of the
+# other order (s390x under qemu-user) cannot read: setlocale fails there
+# and every case would see bytes. Such a binary gets a C.UTF-8 of its order,
+# made by localedef, through LOCPATH.
+byte_order() { od -An -tu1 -j5 -N1 "$1" | tr -d ' '; } # ELF's EI_DATA: 1 LSB, 2 MSB
+locale_env=()
+target_order=$(byte_order "${zelname[-1]}") host_order=$(byte_order "$(command -v od)")
+if [[ $target_order != "$host_order" ]]; then
+  order=--little-endian
+  [[ $target_order == 2 ]] && order=--big-endian
+  mkdir -p "$work/locale"
+  localedef "$order" -i C -f UTF-8 "$work/locale/C.UTF-8" >"$work/localedef" 2>&1 ||
+    fail "localedef $order could not make C.UTF-8 for the binary's byte order: $(tail -n 1 "$work/localedef")"
+  locale_env=("LOCPATH=$work/locale")
+fi
 if locale -a 2>/dev/null | grep -qixE 'C\.utf-?8'; then
   for each in "${locale_cases[@]}"; do
     IFS='|' read -r locale pattern want why <<<"${each//$nl/$'\x01'}"
     want=${want//$'\x01'/$nl}
-    got=$(LC_ALL=$locale "${zelname[@]}" --annotate --match="$pattern" <"$stdin" | tr '\0' '@')
+    got=$(env "${locale_env[@]}" LC_ALL="$locale" "${zelname[@]}" --annotate --match="$pattern" <"$stdin" | tr '\0' '@')
     [[ $got == "$want" ]]
     result "--match in LC_ALL=$locale: '$pattern'${why:+ (else: $why)}"
   done
