@@ -67,6 +67,10 @@ cases=(
   "zelname --annotate --match ||an ERE completed"
   "zelname --annotate --match=Zel||an ERE completed after ="
   "zelname -- --an||an option offered after --"
+  "zelname --mmexternal=|--mmexternal=fulljson${nl}--mmexternal=msg${nl}--mmexternal=rawmsg|--mmexternal's INPUTs not offered"
+  "zelname --mmexternal=r|--mmexternal=rawmsg|--mmexternal's INPUTs not taken from its usage error"
+  "zelname --mmexternal c|cmd|FILEs offered to --mmexternal, which reads standard input alone"
+  "zelname --mmexternal=fulljson request=c|request=cmd|KEY=KIND not offered after --mmexternal=INPUT"
 )
 check_cases() {
   local each line want why got
