@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 jq
 """Annotates the same synthetic log of JSON lines with
 `zelname --annotate --json --only cmd rat subtype`, with the jq program a
 user would write instead (the same rule as closely as jq has it, the table of

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 perl cat
 """Annotates the same synthetic log with `zelname --annotate --only cmd rat
 subtype` and with the perl one-liner a user would write instead (the same
 rule, the same table, from zelname --list), in the same run; the log is

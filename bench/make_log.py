@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3
 """Writes a synthetic logcat-style log for the --annotate benchmark, the same
 bytes for the same arguments (a fixed seed): about half the lines carry cmd=,
 rat= and subtype= fields, one value in ten of those has no text (or is

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 rsyslogd jq cc
 """Messages per second through rsyslog over loopback TCP, in one run: with
 no modifier, with the least a modifier can do (mmexternal_floor.c, built
 by the script, answering {} to every message), with `zelname --mmexternal`

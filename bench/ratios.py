@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3
 """Runs the benchmark binary and prints its medians as ratios against the
 baselines measured in the same run, with the targets they must meet.
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 awk cc
 """Decodes the same values with zelname and with the awk one-liner a user
 would write instead, in the same run, beside a plain C loop that marks what
 this machine can do at best (bench/zelname_floor.c, built by the first C

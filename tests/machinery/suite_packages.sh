@@ -89,7 +89,7 @@ else
     after=
     for word in "${command[@]}"; do
       # suite_packages.sh --needs SCRIPT reads another suite's runner.
-      [[ $after != --needs && $word == *.sh && -f $word ]] && printf '%s\t%s\n' "$word" "$name"
+      [[ $after != --needs && ($word == *.sh || $word == *.py) && -f $word ]] && printf '%s\t%s\n' "$word" "$name"
       after=$word
     done
   done <"$work/tests" | sort -t$'\t' -u -k1,1 >"$work/scripts"

@@ -59,6 +59,10 @@ verdict accept "a script's Needs: line naming the build row's programs" '^0 fail
 # A CMake build's shell tests: what the scripts its tests run name in the
 # "# Needs:" lines of their headers, read from the build's own list of tests.
 printf '#!/bin/bash\n# Usage: unsaid.sh\necho hello\n' >"$work/unsaid.sh"
+# The same header lines in a Python script, whose programs are as much the
+# suite's (subprocess, shutil.which) as a shell script's.
+printf '#!/usr/bin/env python3\n# Needs: python3 jq\n"""Runs jq."""\n' >"$work/needs-jq.py"
+printf '#!/usr/bin/env python3\n"""Runs nothing it says."""\n' >"$work/unsaid.py"
 # tests NAME LINE...: the build folder NAME (a cache naming g++) with a
 # CTestTestfile.cmake of these LINEs.
 tests() {
@@ -71,12 +75,18 @@ tests runs-jq 'add_test(other "true")' "add_test(jq_user \"bash\" \"$work/needs-
 tests runs-build "add_test(builder \"$work/needs-build.sh\")"
 tests runs-unsaid "add_test(unsaid \"bash\" \"$work/unsaid.sh\")"
 tests runs-disabled "add_test(jq_user \"bash\" \"$work/needs-jq.sh\")" 'set_tests_properties(jq_user PROPERTIES DISABLED TRUE)'
+tests runs-jq-py "add_test(jq_py \"/usr/bin/python3\" \"$work/needs-jq.py\")"
+tests runs-unsaid-py "add_test(unsaid_py \"/usr/bin/python3\" \"$work/unsaid.py\")"
 tests reads-needs "add_test(row \"bash\" \"$check\" \"native\" \"--needs\" \"$work/needs-jq.sh\")"
 verdict reject "a test running a script whose Needs: line names a program the row lacks" \
   '^FAIL /usr/bin/jq is Debian.s jq, which neither .* \(named by the # Needs: lines of .*/needs-jq.sh' run_check_on runs-jq
 verdict accept "a test running a script whose Needs: line names the build row's programs" '^0 failed$' run_check_on runs-build
 verdict reject "a test running a script without a Needs: line" "^FAIL .*/unsaid.sh, which the test unsaid runs, says in no '# Needs:' line" \
   run_check_on runs-unsaid
+verdict reject "a test running a Python script whose Needs: line names a program the row lacks" \
+  '^FAIL /usr/bin/jq is Debian.s jq, which neither .* \(named by the # Needs: lines of .*/needs-jq.py' run_check_on runs-jq-py
+verdict reject "a test running a Python script without a Needs: line" "^FAIL .*/unsaid.py, which the test unsaid_py runs, says in no '# Needs:' line" \
+  run_check_on runs-unsaid-py
 verdict accept "a disabled test's script is not read" '^0 failed$' run_check_on runs-disabled
 verdict accept "a script given to suite_packages.sh --needs is read, not run" '^0 failed$' run_check_on reads-needs
 finish

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 git
 """The compatibility policy of CONTRIBUTING.md, held to the version script.
 
 A released version node never changes: no symbol added to it, none dropped

@@ -1,5 +1,6 @@
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3
 """Android.bp read as Soong reads it: the one reader of the file, for
 android_bp_check.py (what only the platform can use, against the tree) and
 android_bp_build.py (every cc module built from it).

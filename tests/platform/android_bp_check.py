@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3
 """Android.bp and TEST_MAPPING: what only the platform's build system uses,
 checked against the tree (tests/platform/android_bp_build.py builds the rest).
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3 bash
 """Holds the figures of the documents to the data they describe, and writes
 them from it.
 

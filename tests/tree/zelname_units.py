@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Copyright 2026 The libzelutils Authors
 # SPDX-License-Identifier: Apache-2.0
+# Needs: python3
 """zelname's units, listed once: the files of tools/zelname/.
 
 A unit is a tools/zelname/NAME.cpp or NAME.h other than zelname.cpp (the
