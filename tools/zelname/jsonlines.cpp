@@ -287,22 +287,9 @@ const char* JsonFieldScanner::scanString(const char* p, const char* end) {
   // A member's name: its bytes kept up to a key's length.
   while (p < end) {
     if (escape_ != 0) {
-      const char c = *p;
-      if (escape_ == 1) {
-        if (c == 'u') {
-          escape_ = 5;  // four hexadecimal digits to come
-        } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
-          escape_ = 0;
-        } else {
-          fault(p);
-          return p;
-        }
-      } else {
-        if (!isHex(c)) {
-          fault(p);
-          return p;
-        }
-        escape_ = escape_ == 2 ? 0 : escape_ - 1;
+      if (!escapeContinues(*p)) {
+        fault(p);
+        return p;
       }
       ++p;
       continue;
@@ -384,23 +371,9 @@ const char* JsonFieldScanner::scanValue(const char* p, const char* end, FieldSin
   while (p < end) {
     if (escape_ != 0) {
       const char c = *p;
-      if (escape_ == 1) {
-        if (c == 'u') {
-          escape_ = 5;  // four hexadecimal digits to come
-          unit_ = 0;
-        } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
-          escape_ = 0;
-        } else {
-          fault(p);
-          return p;
-        }
-      } else {
-        if (!isHex(c)) {
-          fault(p);
-          return p;
-        }
-        unit_ = static_cast<uint16_t>(unit_ << 4 | hexValue(c));
-        escape_ = escape_ == 2 ? 0 : escape_ - 1;
+      if (!escapeContinues(c)) {
+        fault(p);
+        return p;
       }
       escaped_[escapedSize_++] = c;
       from_ = run = ++p;
@@ -446,6 +419,24 @@ const char* JsonFieldScanner::scanValue(const char* p, const char* end, FieldSin
   }
   feedRun();
   return p;
+}
+
+bool JsonFieldScanner::escapeContinues(char c) {
+  if (escape_ == 1) {
+    if (c == 'u') {
+      escape_ = 5;  // four hexadecimal digits to come
+      unit_ = 0;
+    } else if (strchr("\"\\/bfnrt", c) != nullptr && c != '\0') {
+      escape_ = 0;
+    } else {
+      return false;
+    }
+  } else {
+    if (!isHex(c)) return false;
+    unit_ = static_cast<uint16_t>(unit_ << 4 | hexValue(c));
+    escape_ = escape_ == 2 ? 0 : escape_ - 1;
+  }
+  return true;
 }
 
 void JsonFieldScanner::escapeEnded() {

@@ -125,6 +125,9 @@ class JsonFieldScanner final : public StreamScanner {
   // A string value from p, its text through textScanner_.
   const char* scanValue(const char* p, const char* end, FieldSink& sink);
   // The escape in escape_ and escaped_ is whole: its character to the text.
+  // The next byte of the escape open in a string (escape_ says where; a
+  // \u's code unit builds in unit_): false when the escape cannot go on so.
+  bool escapeContinues(char c);
   void escapeEnded();
   // The string value being read ends (closed: at its closing quote, else at
   // a fault or the stream's end): what the text scanner holds goes out.
